@@ -1,0 +1,35 @@
+# Thin wrapper over CMake: `make run` and `make test` do all the set-up.
+JOBS ?= $(shell nproc)
+.PHONY: all setup build run test test-release test-asan bench fuzz clean
+
+all: build
+
+setup:
+	@bash scripts/setup.sh
+
+build: setup
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+
+run: build
+	cd assets && ../build/release/bin/vgademo
+
+test: test-release test-asan
+
+test-release:
+	@bash scripts/setup.sh --test
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+	cd build/release && ctest --output-on-failure -j $(JOBS)
+
+test-asan:
+	@bash scripts/setup.sh --test
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan -j $(JOBS)
+	cd build/asan && ctest --output-on-failure -j $(JOBS) -LE no-asan
+
+bench: build
+	for b in build/release/bin/bench_*; do $$b; done
+
+clean:
+	rm -rf build

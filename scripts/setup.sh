@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the tools need, when
+# any is missing. Runs apt-get as root, or through sudo otherwise.
+set -euo pipefail
+packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev zlib1g-dev
+          libgtest-dev libbenchmark-dev)
+if [ "${1:-}" = "--test" ]; then
+  # The window test runs the real program under an X server and drives it.
+  packages+=(xvfb xauth xdotool x11-apps imagemagick strace)
+fi
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+echo "installing: ${missing[*]}"
+if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,3 @@
+// STUB: replaced by the plasma rotation.
+#include "effects/rotplas.h"
+void RotatePlasma(UC*) {}

@@ -1,0 +1,91 @@
+// The emulated PC that the demo's code runs on.
+//
+// The period code talked to a real AT-class PC with a VGA adapter: it wrote
+// video memory at A000h, programmed the DAC through ports 3C7h..3C9h, polled
+// the CRT status at 3DAh and the refresh toggle at 61h, and used the BIOS
+// and the C runtime for the mode switch, the keyboard, random numbers and
+// the speaker. `pc::` offers exactly those services under their period
+// names, so that the algorithms can be written step by step against them.
+// It knows nothing of windows, files or pictures: a front end plugs in as a
+// Sink and is handed every displayed frame.
+#pragma once
+#include <cstdint>
+
+#include "common/types.h"
+
+namespace pc {
+
+// PC time counts ticks of 1/35245 us. In that unit the CRT line (800 dots
+// at 25.175 MHz = 32000/1007 us), the frame (449 lines) and the half period
+// of the refresh toggle (216 cycles of the 14.31818 MHz base clock =
+// 528/35 us) are whole numbers, so no error builds up over hours.
+using Ticks = std::int64_t;
+inline constexpr Ticks kTicksPerUs = 35245;
+inline constexpr Ticks kLineTicks = 1120000;
+inline constexpr int kLinesPerFrame = 449;
+inline constexpr Ticks kFrameTicks = kLineTicks * kLinesPerFrame;  // 14.2681 ms
+inline constexpr int kBlankFirstLine = 400;    // status bit 0 from here on
+inline constexpr int kRetraceFirstLine = 412;  // status bit 3 on lines 412..413
+inline constexpr int kRetraceLastLine = 413;
+inline constexpr Ticks kToggleTicks = 531696;  // 15.0857 us between toggles
+inline constexpr Ticks kPortTicks = kTicksPerUs;  // one ISA bus cycle per access
+inline constexpr int kKeyBufferSize = 15;
+
+// Real time: PC time never runs behind the host's steady clock, and the
+// process sleeps whenever it runs ahead. Virtual: no host clock at all.
+enum class Clock { Virtual, RealTime };
+
+// A displayed frame, handed over at the start of each vertical retrace while
+// mode 13h is active. Frame n is the one handed over at the n-th retrace
+// start after the mode was entered, counting from 0: what the beam scanned
+// out after retrace n-1 ended.
+struct Frame {
+  std::uint64_t number;
+  Ticks time;               // PC time of the retrace start
+  const UC* video;          // 64000 bytes of video memory
+  const UC* dac;            // 256 entries of red, green, blue, 0..63
+  std::uint32_t dacWrites;  // bytes written to 3C9h since the previous frame
+};
+
+// A front end. Its calls happen on the program's thread, inside the PC
+// service that crossed the moment; a sink may throw to end the program.
+class Sink {
+ public:
+  virtual ~Sink() = default;
+  virtual void modeSet(int /*mode*/) {}        // after the BIOS switched modes
+  virtual void frame(const Frame& /*frame*/) {}
+  virtual void speaker(unsigned /*hz*/) {}     // 0: silent
+};
+
+// Power-on: a fresh machine (clock at 0, text mode, default palette, empty
+// keyboard buffer, unseeded runtime generator).
+void boot(Clock clock, Sink* sink = nullptr);
+
+// --- Services for the demo's code -------------------------------------------
+UC* video();                      // the 64000 bytes at A000h:0000h
+void outp(UI port, UC value);     // 8-bit port write, 1 us
+UC inp(UI port);                  // 8-bit port read, 1 us
+// Reads `port` until (value & mask) == want, as the loop
+//   while ((inp(port) & mask) != want) {}
+// would, ending at the same PC time; in virtual time it gets there at once.
+void waitPort(UI port, UC mask, UC want);
+void int10(UI ax);                // video BIOS; AH = 0 sets mode AL
+int kbhit();                      // a key is waiting (see the pacing rule)
+int getch();                      // reads one key, waiting for one if need be
+int rand();                       // 0..32767, never seeded
+void sound(UI hz);                // speaker on at hz
+void nosound();
+void delay(UI ms);                // waits ms milliseconds of PC time
+
+// --- For front ends and tests ------------------------------------------------
+Ticks now();
+double seconds();                 // PC time in seconds
+int mode();                       // current video mode (3 at power-on)
+std::uint64_t frames();           // frames handed over since mode 13h
+const UC* dac();                  // the DAC's 768 stored components
+bool pushKey(int code);           // a key press; false when the buffer is full
+int keysWaiting();
+
+inline constexpr double ticksToSeconds(Ticks t) { return double(t) / (kTicksPerUs * 1e6); }
+
+}  // namespace pc

@@ -1,0 +1,11 @@
+// PLASDEMO: the plasma scene with its scrolling message.
+#pragma once
+#include "common/types.h"
+
+extern UC _PlasmaPlt[768];
+extern const UC _NullPlt[48];
+extern const char* const para[23];
+
+void openPlasma(SI x, SI y, SI xs, SI ys);
+void closePlasma();
+void plasmaDemo();

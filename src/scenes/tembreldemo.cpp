@@ -1,0 +1,3 @@
+// STUB: replaced by the picture scene.
+#include "scenes/tembreldemo.h"
+void Tembrel() {}

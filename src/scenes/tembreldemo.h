@@ -1,0 +1,4 @@
+// TEMBRELDEMO: the picture scene.
+#pragma once
+
+void Tembrel();
