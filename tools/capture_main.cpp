@@ -1,8 +1,34 @@
-// STUB
-#include "pc/pc.h"
-#include "shell/null.h"
-int main() {
-  pc::boot(pc::Clock::Virtual);
-  shell::main();
+// vgademo-capture: the demo on the virtual PC, frame-exact and much faster
+// than real time, with its frames written as the options ask.
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/capture.h"
+
+int main(int argc, char** argv) {
+  std::signal(SIGPIPE, SIG_IGN);  // a closed video pipe is reported, not fatal
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    std::puts(host::usage().c_str());
+    return 0;
+  }
+  std::string error;
+  auto options = host::parseCaptureOptions(args, error);
+  if (!options) {
+    std::fprintf(stderr, "vgademo-capture: %s\n%s\n", error.c_str(), host::usage().c_str());
+    return 2;
+  }
+  host::CaptureResult r = host::runCapture(*options);
+  if (!r.error.empty()) {
+    std::fprintf(stderr, "vgademo-capture: %s\n", r.error.c_str());
+    return 1;
+  }
+  double speed = r.hostSeconds > 0 ? r.pcSeconds / r.hostSeconds : 0;
+  std::fprintf(options->trace == "-" ? stderr : stdout,
+               "%llu frames, %.3f PC seconds, %.3f host seconds, %.0fx real time%s\n",
+               static_cast<unsigned long long>(r.frames), r.pcSeconds, r.hostSeconds, speed,
+               r.hitMaxFrames ? " (stopped at --max-frames)" : "");
   return 0;
 }

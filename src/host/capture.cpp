@@ -1,0 +1,385 @@
+#include "host/capture.h"
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "host/crc32.h"
+#include "host/png_writer.h"
+#include "host/present.h"
+#include "pc/pc.h"
+#include "shell/null.h"
+
+extern char** environ;
+
+namespace host {
+
+const std::vector<std::uint64_t> kDefaultKeys = {700, 2600};
+
+namespace {
+
+bool parseNumber(const std::string& s, std::uint64_t& out) {
+  if (s.empty()) return false;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+
+std::string dirOf(const std::string& path) {
+  auto slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string baseOf(const std::string& path) {
+  auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+struct Failure {
+  std::string message;
+};
+struct MaxFramesReached {};
+
+// A file written under a temporary name in its own directory and renamed
+// into place once complete, so that a failed run leaves no partial file.
+class AtomicFile {
+ public:
+  explicit AtomicFile(std::string path) : path_(std::move(path)) {
+    tmp_ = dirOf(path_) + "/." + baseOf(path_) + ".part";
+  }
+  ~AtomicFile() { discard(); }
+  std::string open() {
+    f_ = std::fopen(tmp_.c_str(), "wb");
+    return f_ ? "" : path_ + ": " + std::strerror(errno);
+  }
+  std::FILE* get() const { return f_; }
+  std::string commit() {
+    bool ok = !std::ferror(f_);
+    ok = (std::fclose(f_) == 0) && ok;
+    f_ = nullptr;
+    if (!ok || std::rename(tmp_.c_str(), path_.c_str()) != 0) {
+      std::string e = path_ + ": " + std::strerror(errno ? errno : EIO);
+      std::remove(tmp_.c_str());
+      return e;
+    }
+    tmp_.clear();
+    return {};
+  }
+  void discard() {
+    if (f_) std::fclose(f_);
+    f_ = nullptr;
+    if (!tmp_.empty()) std::remove(tmp_.c_str());
+    tmp_.clear();
+  }
+  const std::string& tmpPath() const { return tmp_; }
+
+ private:
+  std::string path_, tmp_;
+  std::FILE* f_ = nullptr;
+};
+
+std::string findOnPath(const char* name) {
+  const char* path = std::getenv("PATH");
+  const char* p = path ? path : "/usr/bin:/bin";
+  while (true) {
+    const char* end = std::strchr(p, ':');
+    size_t len = end ? size_t(end - p) : std::strlen(p);
+    char full[4096];
+    int n = len ? std::snprintf(full, sizeof full, "%.*s/%s", int(len), p, name)
+                : std::snprintf(full, sizeof full, "./%s", name);
+    if (n > 0 && size_t(n) < sizeof full && ::access(full, X_OK) == 0) return full;
+    if (!end) return {};
+    p = end + 1;
+  }
+}
+
+// Frames go to ffmpeg as raw RGB on a pipe. It is started with an argument
+// vector, never through a shell, so the file name is only ever a file name.
+class VideoPipe {
+ public:
+  std::string start(const std::string& path, std::uint64_t every) {
+    std::string ffmpeg = findOnPath("ffmpeg");
+    if (ffmpeg.empty()) return "--video needs ffmpeg, which is not installed (not found on PATH)";
+    // ffmpeg picks the container from the extension: keep it on the temporary name.
+    tmp_ = dirOf(path) + "/.part-" + baseOf(path);
+    path_ = path;
+    int fds[2];
+    if (::pipe(fds) != 0) return std::string("pipe: ") + std::strerror(errno);
+    // 25.175 MHz / 359200 dots per frame, divided by --every.
+    std::string rate = "25175000/" + std::to_string(359200 * every);
+    std::vector<std::string> args = {
+        "ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt",
+        "rgb24", "-video_size", "320x200", "-framerate", rate, "-i", "-", "-vf",
+        "scale=iw*4:ih*4:flags=neighbor,setsar=5/6", "-pix_fmt", "yuv420p", tmp_};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, fds[0], 0);
+    posix_spawn_file_actions_addclose(&fa, fds[1]);
+    int rc = posix_spawn(&pid_, ffmpeg.c_str(), &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(fds[0]);
+    if (rc != 0) {
+      ::close(fds[1]);
+      pid_ = -1;
+      return "cannot start ffmpeg: " + std::string(std::strerror(rc));
+    }
+    fd_ = fds[1];
+    return {};
+  }
+  std::string write(const UC* video, const UC* dac) {
+    std::uint32_t argb[64000];
+    frameToArgb(video, dac, argb);
+    for (int i = 0; i < 64000; ++i) {
+      rgb_[3 * i] = UC(argb[i] >> 16);
+      rgb_[3 * i + 1] = UC(argb[i] >> 8);
+      rgb_[3 * i + 2] = UC(argb[i]);
+    }
+    size_t done = 0;
+    while (done < sizeof rgb_) {
+      ssize_t n = ::write(fd_, rgb_ + done, sizeof rgb_ - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return "ffmpeg stopped reading the video (" + path_ + ")";
+      done += size_t(n);
+    }
+    return {};
+  }
+  std::string finish() {
+    ::close(fd_);
+    fd_ = -1;
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      std::remove(tmp_.c_str());
+      return "ffmpeg failed to write " + path_;
+    }
+    if (std::rename(tmp_.c_str(), path_.c_str()) != 0) {
+      std::remove(tmp_.c_str());
+      return path_ + ": " + std::strerror(errno);
+    }
+    tmp_.clear();
+    return {};
+  }
+  ~VideoPipe() {
+    if (fd_ >= 0) ::close(fd_);
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+    if (!tmp_.empty()) std::remove(tmp_.c_str());
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  std::string path_, tmp_;
+  UC rgb_[64000 * 3];
+};
+
+class CaptureSink : public pc::Sink {
+ public:
+  CaptureSink(const CaptureOptions& o, std::FILE* trace, VideoPipe* video)
+      : o_(o), trace_(trace), video_(video) {}
+
+  void modeSet(int mode) override {
+    if (mode == 0x13) keysNow_ = press(0);
+  }
+
+  void frame(const pc::Frame& f) override {
+    if (trace_) writeTraceLine(f);
+    bool selected = f.number >= o_.firstFrame && f.number <= o_.lastFrame &&
+                    (f.number - o_.firstFrame) % o_.every == 0;
+    if (selected && !o_.pngDir.empty()) {
+      char name[32];
+      std::snprintf(name, sizeof name, "/frame-%06llu.png", static_cast<unsigned long long>(f.number));
+      std::string err = writeIndexedPng(o_.pngDir + name, f.video, 320, 200, f.dac);
+      if (!err.empty()) throw Failure{err};
+    }
+    if (selected && video_) {
+      std::string err = video_->write(f.video, f.dac);
+      if (!err.empty()) throw Failure{err};
+    }
+    frames_ = f.number + 1;
+    if (frames_ >= o_.maxFrames) throw MaxFramesReached{};
+    keysNow_ = press(f.number + 1);
+  }
+
+  std::uint64_t frames() const { return frames_; }
+
+ private:
+  int press(std::uint64_t n) {
+    auto it = o_.keys.find(n);
+    int entered = 0;
+    if (it != o_.keys.end())
+      for (int i = 0; i < it->second; ++i) entered += pc::pushKey(' ') ? 1 : 0;
+    return entered;
+  }
+
+  // The screen checksum is taken again only when the screen changed.
+  void writeTraceLine(const pc::Frame& f) {
+    if (!haveLast_ || std::memcmp(last_, f.video, 64000) != 0) {
+      std::memcpy(last_, f.video, 64000);
+      lastCrc_ = crc32(f.video, 64000);
+      haveLast_ = true;
+    }
+    std::fprintf(trace_, "%llu\t%lld\t%08x\t%08x\t%u\t%d\n", static_cast<unsigned long long>(f.number),
+                 static_cast<long long>(f.time / pc::kTicksPerUs), lastCrc_, crc32(f.dac, 768),
+                 f.dacWrites, keysNow_);
+  }
+
+  const CaptureOptions& o_;
+  std::FILE* trace_;
+  VideoPipe* video_;
+  int keysNow_ = 0;
+  std::uint64_t frames_ = 0;
+  bool haveLast_ = false;
+  std::uint32_t lastCrc_ = 0;
+  UC last_[64000];
+};
+
+std::string preparePngDir(const std::string& dir) {
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0) {
+    if (::mkdir(dir.c_str(), 0777) != 0) return dir + ": " + std::strerror(errno);
+  } else if (!S_ISDIR(st.st_mode)) {
+    return dir + ": not a directory";
+  }
+  if (::access(dir.c_str(), W_OK) != 0) return dir + ": " + std::strerror(errno);
+  return {};
+}
+
+}  // namespace
+
+std::string usage() {
+  return "usage: vgademo-capture [--keys F,F,...] [--png DIR] [--frames A:B] [--every N]\n"
+         "                       [--trace FILE] [--video FILE] [--max-frames N]";
+}
+
+std::optional<CaptureOptions> parseCaptureOptions(const std::vector<std::string>& args,
+                                                  std::string& error) {
+  CaptureOptions o;
+  bool keysGiven = false, maxGiven = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--keys") {
+      if (!value(v)) return std::nullopt;
+      keysGiven = true;
+      size_t start = 0;
+      while (!v.empty() && start <= v.size()) {
+        size_t comma = v.find(',', start);
+        if (comma == std::string::npos) comma = v.size();
+        std::uint64_t n;
+        if (!parseNumber(v.substr(start, comma - start), n)) {
+          error = "--keys takes frame numbers separated by commas, not '" + v + "'";
+          return std::nullopt;
+        }
+        ++o.keys[n];
+        start = comma + 1;
+      }
+    } else if (a == "--png") {
+      if (!value(o.pngDir)) return std::nullopt;
+      if (o.pngDir.empty()) { error = "--png needs a directory"; return std::nullopt; }
+    } else if (a == "--frames") {
+      if (!value(v)) return std::nullopt;
+      auto colon = v.find(':');
+      if (colon == std::string::npos || !parseNumber(v.substr(0, colon), o.firstFrame) ||
+          !parseNumber(v.substr(colon + 1), o.lastFrame) || o.lastFrame < o.firstFrame) {
+        error = "--frames takes A:B with A <= B, not '" + v + "'";
+        return std::nullopt;
+      }
+    } else if (a == "--every") {
+      if (!value(v)) return std::nullopt;
+      if (!parseNumber(v, o.every) || o.every == 0) {
+        error = "--every takes a whole number of at least 1, not '" + v + "'";
+        return std::nullopt;
+      }
+    } else if (a == "--trace") {
+      if (!value(o.trace)) return std::nullopt;
+      if (o.trace.empty()) { error = "--trace needs a file name"; return std::nullopt; }
+    } else if (a == "--video") {
+      if (!value(o.video)) return std::nullopt;
+      if (o.video.empty()) { error = "--video needs a file name"; return std::nullopt; }
+    } else if (a == "--max-frames") {
+      if (!value(v)) return std::nullopt;
+      if (!parseNumber(v, o.maxFrames) || o.maxFrames == 0) {
+        error = "--max-frames takes a whole number of at least 1, not '" + v + "'";
+        return std::nullopt;
+      }
+      maxGiven = true;
+    } else {
+      error = "unknown option '" + a + "'";
+      return std::nullopt;
+    }
+  }
+  if (!keysGiven)
+    for (auto f : kDefaultKeys) ++o.keys[f];
+  if (!maxGiven) o.maxFrames = kDefaultMaxFrames;
+  return o;
+}
+
+CaptureResult runCapture(const CaptureOptions& o) {
+  CaptureResult r;
+  if (!o.pngDir.empty()) {
+    r.error = preparePngDir(o.pngDir);
+    if (!r.error.empty()) return r;
+  }
+  std::unique_ptr<AtomicFile> traceFile;
+  std::FILE* trace = nullptr;
+  if (o.trace == "-") {
+    trace = stdout;
+  } else if (!o.trace.empty()) {
+    traceFile = std::make_unique<AtomicFile>(o.trace);
+    r.error = traceFile->open();
+    if (!r.error.empty()) return r;
+    trace = traceFile->get();
+  }
+  if (trace) std::fputs("frame\ttime_us\tscreen_crc32\tdac_crc32\tdac_writes\tkeys\n", trace);
+  std::unique_ptr<VideoPipe> video;
+  if (!o.video.empty()) {
+    video = std::make_unique<VideoPipe>();
+    r.error = video->start(o.video, o.every);
+    if (!r.error.empty()) return r;
+  }
+
+  auto sink = std::make_unique<CaptureSink>(o, trace, video.get());
+  auto t0 = std::chrono::steady_clock::now();
+  pc::boot(pc::Clock::Virtual, sink.get());
+  try {
+    shell::main();
+  } catch (const MaxFramesReached&) {
+    r.hitMaxFrames = true;
+  } catch (const Failure& f) {
+    r.error = f.message;
+  }
+  r.hostSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  r.pcSeconds = pc::seconds();
+  r.frames = sink->frames();
+  pc::boot(pc::Clock::Virtual);  // the sink goes away
+
+  if (r.error.empty() && video) r.error = video->finish();
+  if (traceFile) {
+    if (r.error.empty()) r.error = traceFile->commit();
+    else traceFile->discard();
+  } else if (trace && std::fflush(trace) != 0) {
+    r.error = std::string("standard output: ") + std::strerror(errno);
+  }
+  return r;
+}
+
+}  // namespace host
