@@ -19,9 +19,9 @@ namespace {
 
 using HostClock = std::chrono::steady_clock;
 constexpr Ticks kNever = std::numeric_limits<Ticks>::max();
-// Real time: compare with the host clock every millisecond of PC time, and
+// Real time: compare with the host clock every 100 us of PC time, and
 // sleep when more than two milliseconds ahead of it.
-constexpr Ticks kSyncTicks = 1000 * kTicksPerUs;
+constexpr Ticks kSyncTicks = 100 * kTicksPerUs;
 constexpr Ticks kAheadTicks = 2000 * kTicksPerUs;
 
 struct Machine {
@@ -208,10 +208,15 @@ void int10(UI ax) {
 
 // The pacing rule: a program that only polls the keyboard would run
 // thousands of times per displayed frame on a current CPU. When no key is
-// waiting and no frame has started since the previous call, kbhit waits for
-// the next one. Loops paced by a retrace wait never notice.
+// waiting, the previous call found none either, and no frame has started
+// since then, kbhit waits for the next frame start. Loops paced by a retrace
+// wait never notice, and neither does a loop that drains waiting keys.
 int kbhit() {
-  if (m.keyCount == 0 && m.kbhitMarked && m.kbhitMark == m.retraces) waitNextRetrace();
+  if (m.keyCount > 0) {
+    m.kbhitMarked = false;
+    return 1;
+  }
+  if (m.kbhitMarked && m.kbhitMark == m.retraces) waitNextRetrace();
   m.kbhitMark = m.retraces;
   m.kbhitMarked = true;
   return m.keyCount > 0;
