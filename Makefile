@@ -31,5 +31,13 @@ test-asan:
 bench: build
 	for b in build/release/bin/bench_*; do $$b; done
 
+# Each fuzzer runs for FUZZ_SECONDS; what it finds lands in build/fuzz/findings.
+FUZZ_SECONDS ?= 60
+fuzz:
+	@bash scripts/setup.sh --fuzz
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+	bash scripts/fuzz.sh build/fuzz/bin $(FUZZ_SECONDS)
+
 clean:
 	rm -rf build

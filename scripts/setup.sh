@@ -4,10 +4,14 @@
 set -euo pipefail
 packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev zlib1g-dev
           libgtest-dev libbenchmark-dev)
-if [ "${1:-}" = "--test" ]; then
-  # The window test runs the real program under an X server and drives it.
-  packages+=(xvfb xauth xdotool x11-apps imagemagick strace)
-fi
+case "${1:-}" in
+  --test)
+    # The window test runs the real program under an X server and drives it;
+    # the capture run is also checked under valgrind.
+    packages+=(xvfb xauth xdotool x11-apps imagemagick strace valgrind) ;;
+  --fuzz)
+    packages+=(clang libclang-rt-14-dev) ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

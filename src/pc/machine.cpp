@@ -39,7 +39,6 @@ struct Machine {
   int mode = 3;
   UC port61 = 0;
   Dac dac;
-  UC video[64000] = {};
   int keys[kKeyBufferSize] = {};
   int keyHead = 0, keyCount = 0;
   std::uint32_t randNext = 1;
@@ -47,6 +46,8 @@ struct Machine {
 };
 
 Machine m;
+// Video memory stands alone, so that the sanitizers guard its edges.
+UC videoMemory[64000];
 
 Ticks hostNow() {
   auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(HostClock::now() - m.epoch).count();
@@ -64,7 +65,7 @@ void handOver(Ticks at) {
   ++m.retraces;
   if (m.mode != 0x13) return;
   if (m.clock == Clock::RealTime && hostNow() < at) sleepUntilHost(at);
-  Frame f{m.frames++, at, m.video, m.dac.rgb, m.dac.dataWrites};
+  Frame f{m.frames++, at, videoMemory, m.dac.rgb, m.dac.dataWrites};
   m.dac.dataWrites = 0;
   if (m.sink) m.sink->frame(f);
 }
@@ -140,6 +141,7 @@ void waitNextRetrace() { advance(m.nextRetrace - m.now); }
 void boot(Clock clock, Sink* sink) {
   m.~Machine();
   new (&m) Machine();
+  std::memset(videoMemory, 0, sizeof videoMemory);
   m.clock = clock;
   m.sink = sink;
   m.epoch = HostClock::now();
@@ -149,7 +151,7 @@ void boot(Clock clock, Sink* sink) {
   loadDefaultPalette(m.dac);
 }
 
-UC* video() { return m.video; }
+UC* video() { return videoMemory; }
 
 void outp(UI port, UC value) {
   switch (port) {
@@ -194,7 +196,7 @@ void int10(UI ax) {
   int mode = ax & 0x7F;
   bool keep = (ax & 0x80) != 0;
   if (mode == 0x13) {
-    if (!keep) std::memset(m.video, 0, sizeof m.video);
+    if (!keep) std::memset(videoMemory, 0, sizeof videoMemory);
     loadDefaultPalette(m.dac);
     m.dac.dataWrites = 0;
     m.crtOrigin = m.now;
