@@ -1,3 +1,40 @@
-// STUB: replaced by the picture scene.
+// TEMBRELDEMO: the picture scene. "dezu0.pcx" falls onto the screen in
+// drops, "free.pcx" is stroked over it with its colour 0 transparent, and the
+// combined screen ripples away while the palette fades to black.
 #include "scenes/tembreldemo.h"
-void Tembrel() {}
+
+#include <cstdlib>
+#include <cstring>
+
+#include "effects/tembrel.h"
+#include "effects/wave.h"
+#include "gfx/glib.h"
+#include "palette/palette.h"
+#include "pcx/pcx.h"
+
+// The buffers and the palette start as colour 0, so a picture that cannot be
+// read shows as black (and "free.pcx" as fully transparent), and with neither
+// file the palette is all black. Without both buffers there is nothing to
+// show: the scene only leaves its usual end state behind.
+void Tembrel() {
+  UC* pic1 = static_cast<UC*>(std::malloc(kScreenBytes));
+  UC* pic2 = static_cast<UC*>(std::malloc(kScreenBytes));
+  if (pic1 && pic2) {
+    UC pal[768] = {};
+    std::memset(pic1, 0, kScreenBytes);
+    std::memset(pic2, 0, kScreenBytes);
+    char freeFile[] = "free.pcx";
+    char dezuFile[] = "dezu0.pcx";
+    LoadPcxToBuffer(freeFile, pic2, pal);
+    LoadPcxToBuffer(dezuFile, pic1, pal);
+    _SetPal(reinterpret_cast<char*>(pal));
+    tembrel(pic1, 5);
+    tembrel2(reinterpret_cast<char*>(pic2), reinterpret_cast<char*>(pic1), 25, 1);
+    _dGetImage(0, 0, 320, 200, pic1);
+    wave(reinterpret_cast<char*>(pic1), reinterpret_cast<char*>(pal));
+  }
+  std::free(pic1);
+  std::free(pic2);
+  _dFillScr(0);
+  _FillScr(0);
+}

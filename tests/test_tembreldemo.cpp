@@ -1,0 +1,274 @@
+// The picture scene on the virtual PC, from the shipped pictures in assets/
+// (and without them), and the shipped pictures themselves.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "effects/wave.h"
+#include "gfx/glib.h"
+#include "palette/palette.h"
+#include "pc/pc.h"
+#include "pcx/pcx.h"
+#include "scenes/tembreldemo.h"
+#include "shell/null.h"
+#include "support/recorder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<UC>;
+
+// Runs the code with `dir` as the current directory.
+class InDir {
+ public:
+  explicit InDir(const fs::path& dir) : saved_(fs::current_path()) { fs::current_path(dir); }
+  ~InDir() { fs::current_path(saved_); }
+
+ private:
+  fs::path saved_;
+};
+
+// An empty directory of this process: test cases may run in parallel.
+fs::path freshDir(const std::string& name) {
+  fs::path d = fs::path(testing::TempDir()) / (name + "_" + std::to_string(::getpid()));
+  fs::remove_all(d);
+  fs::create_directories(d);
+  return d;
+}
+
+struct Picture {
+  Bytes pixels = Bytes(64000), pal = Bytes(768);
+};
+
+Picture loadPicture(const std::string& path) {
+  Picture p;
+  std::string name = path;
+  EXPECT_EQ(LoadPcxToBuffer(name.data(), p.pixels.data(), p.pal.data()), 1) << path;
+  return p;
+}
+
+bool allZero(const UC* p, std::size_t n) { return std::all_of(p, p + n, [](UC v) { return v == 0; }); }
+
+// A scene run from start-up as the shell starts it, with _VBuff dirtied so
+// that its clearing shows. Frames from the scene on are kept.
+struct SceneRun {
+  testing_support::Recorder rec;
+  double pcSeconds = 0, hostSeconds = 0;
+  std::size_t firstFrame = 0, sceneFrames = 0;
+  ~SceneRun() { _CloseAll(); }
+
+  void run() {
+    rec.keepScreens = true;
+    pc::boot(pc::Clock::Virtual, &rec);
+    _Initialize();
+    std::memset(_VBuff, 0x55, 64000);
+    firstFrame = rec.frames.size();
+    double t0 = pc::seconds();
+    auto h0 = std::chrono::steady_clock::now();
+    Tembrel();
+    hostSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - h0).count();
+    pcSeconds = pc::seconds() - t0;
+    sceneFrames = rec.frames.size() - firstFrame;
+    _WaitVert();  // the frame that shows the last palette load
+  }
+  // The frames in which a palette load was seen.
+  std::vector<std::size_t> loads() const {
+    std::vector<std::size_t> v;
+    for (std::size_t i = firstFrame; i < rec.frames.size(); ++i)
+      if (rec.frames[i].dacWrites > 0) v.push_back(i);
+    return v;
+  }
+};
+
+void expectBlackEnd() {
+  EXPECT_TRUE(allZero(pc::video(), 64000));
+  EXPECT_TRUE(allZero(_VBuff, 64000));
+  EXPECT_TRUE(allZero(pc::dac(), 768));
+}
+
+// One step of the ripple as the screen shows it (see the wave tests).
+void rippleStep(Bytes& scr, const Bytes& pic, int k) {
+  for (int i = 0; i < 200; ++i) {
+    int entry = _SinTable[(9 * k + 9 * i) % 360], j = 2 * k;
+    int s = entry * j / 100;
+    if ((entry == 75 || entry == -75) && j == 84) s = entry > 0 ? 62 : -62;
+    for (int c = 0; c < 320; ++c) {
+      long off = 320L * i + s + c;
+      if (off >= 0 && off < 64000) scr[off] = pic[320 * i + c];
+    }
+  }
+}
+
+// The screen the ripple starts from: the title over the picture with its
+// colour 0 transparent. Above a column's first title pixel the reveal's
+// pixels stay, which are the picture's or, in its unfinished last column, 0.
+void expectTitleOverPicture(const Bytes& screen, const Bytes& title, const Bytes& pic) {
+  for (int x = 0; x < 320; ++x) {
+    bool below = false;
+    for (int y = 0; y < 200; ++y) {
+      int i = x + 320 * y;
+      UC t = title[i];
+      if (below && (t == 0 || y == 199)) {
+        ASSERT_EQ(screen[i], pic[i]) << x << "," << y;
+      } else if (t != 0 && y < 199) {
+        ASSERT_EQ(screen[i], t) << x << "," << y;
+      } else {
+        ASSERT_TRUE(screen[i] == pic[i] || screen[i] == 0) << x << "," << y;
+      }
+      below = below || t != 0;
+    }
+  }
+}
+
+TEST(TembrelDemo, PlaysTheShippedPicturesToABlackScreen) {
+  Picture dezu = loadPicture(VGADEMO_SOURCE_DIR "/assets/dezu0.pcx");
+  Picture title = loadPicture(VGADEMO_SOURCE_DIR "/assets/free.pcx");
+  SceneRun s;
+  {
+    InDir in(VGADEMO_SOURCE_DIR "/assets");
+    s.run();
+  }
+  const auto& fr = s.rec.frames;
+  std::vector<std::size_t> loads = s.loads();
+  // The scene's own load, the ripple's load of the same palette, 51 mixes.
+  ASSERT_EQ(loads.size(), 53u);
+  std::size_t rippleStart = loads[1];  // shows step 0 of the ripple
+  for (std::size_t i = s.firstFrame; i <= rippleStart; ++i)
+    ASSERT_TRUE(std::equal(dezu.pal.begin(), dezu.pal.end(), fr[i].dac.begin())) << "frame " << i;
+  Bytes black(768, 0), mix(768);
+  for (int k = 0; k <= 50; ++k) {
+    const auto& f = fr[loads[2 + k]];
+    EXPECT_EQ(f.number, fr[rippleStart].number + 1 + k);
+    makeHalfPalette(black.data(), dezu.pal.data(), mix.data(), SI(2 * k));
+    EXPECT_TRUE(std::equal(mix.begin(), mix.end(), f.dac.begin())) << "weight " << 2 * k;
+  }
+
+  const Bytes& captured = s.rec.screens[rippleStart];
+  expectTitleOverPicture(captured, title.pixels, dezu.pixels);
+  EXPECT_NE(captured, dezu.pixels);
+  EXPECT_NE(captured, title.pixels);
+  // The ripple redraws that captured screen, not either picture.
+  Bytes scr = captured;
+  for (int k = 0; k <= 50; ++k) {
+    rippleStep(scr, captured, k);
+    ASSERT_EQ(s.rec.screens[k == 0 ? rippleStart : loads[1 + k]], scr) << "step " << k;
+  }
+  expectBlackEnd();
+  EXPECT_TRUE(allZero(s.rec.screens.back().data(), 64000));
+
+  std::printf("picture scene: %.3f PC seconds, %zu frames, %.3f host seconds\n", s.pcSeconds,
+              s.sceneFrames, s.hostSeconds);
+}
+
+// A picture file as the loader reads it: every pixel a run of one.
+void writePcx(const fs::path& path, const Bytes& pixels, const Bytes& pal6) {
+  Bytes f(128, 0);
+  for (UC v : pixels) f.insert(f.end(), {0xC1, v});
+  f.push_back(0x0C);
+  for (UC v : pal6) f.push_back(UC(v << 2));
+  std::FILE* out = std::fopen(path.string().c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  std::fwrite(f.data(), 1, f.size(), out);
+  std::fclose(out);
+}
+
+// Two pictures with palettes of their own: the one shown is the last one
+// loaded, "dezu0.pcx"'s. A missing picture leaves its zeroed buffer, so it
+// shows black (the title fully transparent), and the palette is what the
+// other load gave, or black. The scene plays on to its black end.
+TEST(TembrelDemo, ShowsTheLastLoadedPaletteAndPlaysOnWithoutPictures) {
+  Picture title, pic;
+  for (int i = 0; i < 64000; ++i) {
+    int x = i % 320, y = i / 320;
+    pic.pixels[i] = UC(1 + (x ^ y) % 250);
+    if (x >= 40 && x < 280 && (y % 23 == 5 || (x % 37 == 3 && y > 60))) title.pixels[i] = UC(100 + y % 100);
+  }
+  for (int i = 0; i < 768; ++i) pic.pal[i] = UC(i % 64), title.pal[i] = UC(63 - i % 61);
+  const Picture none;
+  struct Case {
+    const char* what;
+    bool haveTitle, havePic;
+    const Bytes& shownPal;
+  } cases[] = {{"both", true, true, pic.pal}, {"title only", true, false, title.pal},
+               {"none", false, false, none.pal}};
+  for (const Case& c : cases) {
+    fs::path dir = freshDir("vgademo_scene");
+    if (c.haveTitle) writePcx(dir / "free.pcx", title.pixels, title.pal);
+    if (c.havePic) writePcx(dir / "dezu0.pcx", pic.pixels, pic.pal);
+    SceneRun s;
+    {
+      InDir in(dir);
+      s.run();
+    }
+    std::vector<std::size_t> loads = s.loads();
+    ASSERT_EQ(loads.size(), 53u) << c.what;
+    for (std::size_t i = s.firstFrame; i <= loads[1]; ++i)
+      ASSERT_TRUE(std::equal(c.shownPal.begin(), c.shownPal.end(), s.rec.frames[i].dac.begin())) << c.what;
+    expectTitleOverPicture(s.rec.screens[loads[1]], c.haveTitle ? title.pixels : none.pixels,
+                           c.havePic ? pic.pixels : none.pixels);
+    expectBlackEnd();
+    fs::remove_all(dir);
+  }
+}
+
+// The committed pictures are what the generator makes, and are standard
+// 256-colour PCX files: every run ends within its row.
+TEST(TembrelDemo, ShippedPicturesAreTheGeneratorsStandardPcxFiles) {
+  fs::path dir = freshDir("vgademo_pictures");
+  std::string cmd = std::string(VGADEMO_BIN_DIR "/gen-pictures ") + dir.string();
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  for (const char* name : {"dezu0.pcx", "free.pcx"}) {
+    auto read = [](const fs::path& p) {
+      Bytes b;
+      if (std::FILE* f = std::fopen(p.string().c_str(), "rb")) {
+        for (int c; (c = std::fgetc(f)) != EOF;) b.push_back(UC(c));
+        std::fclose(f);
+      }
+      return b;
+    };
+    Bytes made = read(dir / name), shipped = read(fs::path(VGADEMO_SOURCE_DIR "/assets") / name);
+    ASSERT_FALSE(made.empty()) << name;
+    EXPECT_EQ(made, shipped) << name << " differs from what gen-pictures makes";
+
+    const UC* h = shipped.data();
+    EXPECT_EQ(h[0], 0x0A);
+    EXPECT_EQ(h[1], 5);
+    EXPECT_EQ(h[2], 1);
+    EXPECT_EQ(h[3], 8);
+    EXPECT_EQ(h[8] | h[9] << 8, 319);
+    EXPECT_EQ(h[10] | h[11] << 8, 199);
+    EXPECT_EQ(h[65], 1);
+    EXPECT_EQ(h[66] | h[67] << 8, 320);
+    EXPECT_EQ(shipped[shipped.size() - 769], 0x0C);
+    std::size_t p = 128;
+    for (int row = 0; row < 200; ++row)
+      for (int x = 0; x < 320;) {
+        int n = shipped[p] >= 0xC0 ? shipped[p++] & 0x3F : 1;
+        ++p;
+        ASSERT_GE(n, 1) << name;
+        x += n;
+        ASSERT_LE(x, 320) << name << " row " << row;
+      }
+    EXPECT_EQ(p, shipped.size() - 769) << name;
+  }
+  Picture dezu = loadPicture(VGADEMO_SOURCE_DIR "/assets/dezu0.pcx");
+  Picture title = loadPicture(VGADEMO_SOURCE_DIR "/assets/free.pcx");
+  std::set<UC> used(dezu.pixels.begin(), dezu.pixels.end());
+  EXPECT_GT(used.size(), 200u);  // most of the palette
+  EXPECT_EQ(title.pal, dezu.pal);
+  std::set<UC> titleUsed(title.pixels.begin(), title.pixels.end());
+  EXPECT_TRUE(titleUsed.count(0));
+  for (UC c : titleUsed) EXPECT_TRUE(c == 0 || c >= 232) << int(c);
+  fs::remove_all(dir);
+}
+
+}  // namespace
