@@ -16,14 +16,16 @@ void sendBytes(const char* pal, int from, int count) {
   for (int i = 0; i < count; ++i) pc::outp(0x3C9, UC(pal[from + i]));
 }
 
-// The run BeginColor..EndColor as byte positions of a 768-byte palette;
-// entries outside 0..255 are not sent, so nothing beyond the palette is read.
-bool runBytes(SI BeginColor, SI EndColor, int& from, int& count) {
+// The run BeginColor..EndColor cut to the entries 0..255 that exist: nothing
+// beyond the palette is read, and since the write index is the first entry
+// actually sent, every entry lands in its own DAC register.
+struct Run {
+  int first, count;
+};
+Run runOf(SI BeginColor, SI EndColor) {
   int b = BeginColor < 0 ? 0 : BeginColor;
   int e = EndColor > 255 ? 255 : EndColor;
-  from = 3 * b;
-  count = 3 * (e - b + 1);
-  return count > 0;
+  return {b, e >= b ? e - b + 1 : 0};
 }
 
 // Input status register 1, bit 3: a vertical retrace is in progress.
@@ -47,19 +49,19 @@ void _SetPalC(char* pal) {
 }
 
 void _SetPalP(char* pal, SI BeginColor, SI EndColor) {
-  pc::outp(0x3C8, UC(BeginColor));
-  int from, count;
-  if (runBytes(BeginColor, EndColor, from, count)) sendBytes(pal, from, count);
+  Run run = runOf(BeginColor, EndColor);
+  pc::outp(0x3C8, UC(run.first));
+  sendBytes(pal, 3 * run.first, 3 * run.count);
 }
 
 // Loads at the start of a retrace: a call made during one lets it pass and
 // waits for the next.
 void _SetPalCP(char* pal, SI BeginColor, SI EndColor) {
-  pc::outp(0x3C8, UC(BeginColor));
+  Run run = runOf(BeginColor, EndColor);
+  pc::outp(0x3C8, UC(run.first));
   waitRetraceIs(false);
   waitRetraceIs(true);
-  int from, count;
-  if (runBytes(BeginColor, EndColor, from, count)) sendBytes(pal, from, count);
+  sendBytes(pal, 3 * run.first, 3 * run.count);
 }
 
 void _GetPal(char* pal) {
@@ -117,4 +119,108 @@ void rotatePalette(char* palBuff, SI numColors, SI startColor, SI direc) {
     for (int i = moved - 1; i >= 0; --i) run[i + 3] = run[i];
     for (int c = 0; c < 3; ++c) run[c] = saved[c];
   }
+}
+
+// --- Filters and nearest colours ---------------------------------------------
+
+namespace {
+
+// The entry range the filters change, clamped to the palette: a PAL_BMASK
+// below 0 or a PAL_EMASK above 255 never reaches outside the 768 bytes.
+bool maskRange(int& b, int& e) {
+  b = PAL_BMASK < 0 ? 0 : PAL_BMASK;
+  e = PAL_EMASK > 255 ? 255 : PAL_EMASK;
+  return b <= e;
+}
+
+// Luminance with the broadcast weights 30/59/11, on signed components; the
+// sum stays within 16 bits and its low byte is stored.
+void mpgray(char* pal) {
+  int b, e;
+  if (!maskRange(b, e)) return;
+  for (int n = b; n <= e; ++n) {
+    char* c = pal + 3 * n;
+    SI gray = SI((30 * SC(c[0]) + 59 * SC(c[1]) + 11 * SC(c[2])) / 100);
+    c[0] = c[1] = c[2] = char(gray);
+  }
+}
+
+void mpnega(char* pal) {
+  int b, e;
+  if (!maskRange(b, e)) return;
+  for (int k = 3 * b; k <= 3 * e + 2; ++k) pal[k] = char(UC(63 - UC(pal[k])));
+}
+
+// The step is added to the signed component at full width and the sum
+// saturates at 0 and 63, so a step beyond -64..64 cannot wrap round (a step
+// of 100 on 63 stays 63).
+void mpimpact(char* pal, SI step, SI off) {
+  int b, e;
+  if (!maskRange(b, e)) return;
+  for (int n = b; n <= e; ++n) {
+    char& c = pal[3 * n + off];
+    int v = SC(c) + step;
+    c = char(v < 0 ? 0 : v > 63 ? 63 : v);
+  }
+}
+
+}  // namespace
+
+void maskPalette(SI bv, SI ev) {
+  PAL_BMASK = bv;
+  PAL_EMASK = ev;
+}
+
+void filter(char* pal, SI opcode, SI step) {
+  if (opcode & 0x01) mpgray(pal);
+  if (opcode & 0x02) mpnega(pal);
+  if (opcode & 0x04) mpimpact(pal, step, 0);
+  if (opcode & 0x08) mpimpact(pal, step, 1);
+  if (opcode & 0x10) mpimpact(pal, step, 2);
+}
+
+// City-block distance over the unsigned components; the lowest index wins a
+// tie, so an exact match is the first entry at distance 0. Choosing the first
+// entry at the smallest distance also covers a source colour that is 255 or
+// more away from every candidate (only possible with components above 63):
+// it still gets its nearest candidate. The 256 distances of one source colour
+// and their minimum come from one straight loop over the candidates'
+// components laid out side by side in 16 bits, which the compiler turns into
+// vector code; that is faster than stopping at the first exact match.
+void findNearestColor(char* pal1, char* pal2, SI* carray) {
+  const UC* src = reinterpret_cast<const UC*>(pal1);
+  const UC* dst = reinterpret_cast<const UC*>(pal2);
+  SI red[256], green[256], blue[256];
+  for (int j = 0; j < 256; ++j) {
+    red[j] = dst[3 * j];
+    green[j] = dst[3 * j + 1];
+    blue[j] = dst[3 * j + 2];
+  }
+  auto absDiff = [](SI a, SI b) {
+    SI d = SI(a - b);
+    return d < 0 ? SI(-d) : d;
+  };
+  for (int i = 0; i < 256; ++i) {
+    SI r = src[3 * i], g = src[3 * i + 1], b = src[3 * i + 2];
+    SI d[256];
+    SI best = 3 * 255;
+    for (int j = 0; j < 256; ++j) {
+      d[j] = SI(absDiff(r, red[j]) + absDiff(g, green[j]) + absDiff(b, blue[j]));
+      best = d[j] < best ? d[j] : best;
+    }
+    int chosen = 0;
+    while (d[chosen] != best) ++chosen;
+    carray[i] = SI(chosen);
+  }
+}
+
+// Each pixel is read before it is written, so buf1 may be buf2. A table
+// element outside 0..255 is stored by its low 8 bits.
+void makeNearestImage(UC* buf1, UC* buf2, SI* PTable, UI size) {
+  for (UI i = 0; i < size; ++i) buf1[i] = UC(PTable[buf2[i]]);
+}
+
+void makeSpecialPalette(UC* pal1, UC* pal2, SI op, SI step, SI* array) {
+  filter(reinterpret_cast<char*>(pal1), op, step);
+  findNearestColor(reinterpret_cast<char*>(pal1), reinterpret_cast<char*>(pal2), array);
 }
