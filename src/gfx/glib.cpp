@@ -47,11 +47,16 @@ void getRun(const UC* t, long off, UC* dst, long n) {
   if (b < e) std::memcpy(dst + (b - off), t + b, size_t(e - b));
 }
 
-void putPixel(UC* t, SI x, SI y, UC color) { fillRun(t, offsetOf(x, y), 1, color); }
+// The hottest call of the system (the fire is composited pixel by pixel).
+inline void putPixel(UC* t, SI x, SI y, UC color) {
+  long off = offsetOf(x, y);
+  if (t && off >= 0 && off < kScreenBytes) t[off] = color;
+}
 
 void vLine(UC* t, SI x, SI y, SI yl, UC color) {
   if (!t) return;
-  for (long i = 0; i < yl; ++i) fillRun(t, long(x) + 320L * (y + i), 1, color);
+  for (long i = 0, off = offsetOf(x, y); i < yl; ++i, off += 320)
+    if (off >= 0 && off < kScreenBytes) t[off] = color;
 }
 
 void putImage(UC* t, SI x, SI y, SI xl, SI yl, const UC* sor) {
@@ -73,7 +78,10 @@ void putChar(UC* t, SI x, SI y, UC color, const SC* buf, int rows, bool multi) {
     UC bits = UC(buf[r]);
     UC c = multi ? UC(color + r) : color;
     for (int col = 0; col < 8; ++col)
-      if (bits & (0x80 >> col)) fillRun(t, s + 320L * r + col, 1, c);
+      if (bits & (0x80 >> col)) {
+        long off = s + 320L * r + col;
+        if (off >= 0 && off < kScreenBytes) t[off] = c;
+      }
   }
 }
 

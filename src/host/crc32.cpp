@@ -1,10 +1,16 @@
-// Slicing-by-8: eight tables, eight bytes per step. A frame trace takes the
-// checksum of every frame, so this runs over 64 KB seventy times per second
-// of PC time.
+// CRC-32 as zip and PNG have it (reflected, polynomial 04C11DB7h). A frame
+// trace takes the checksum of every changed frame, 64 KB seventy times per
+// second of PC time, so on processors with carry-less multiplication the bulk
+// is folded 64 bytes at a time; elsewhere, and for the tail, eight tables
+// take eight bytes per step.
 #include "host/crc32.h"
 
 #include <array>
 #include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace host {
 namespace {
@@ -25,11 +31,8 @@ constexpr Tables makeTables() {
 
 constexpr Tables kTables = makeTables();
 
-}  // namespace
-
-std::uint32_t crc32(const void* data, std::size_t size, std::uint32_t crc) {
-  const auto* p = static_cast<const unsigned char*>(data);
-  crc = ~crc;
+// State in, state out (no inversions here).
+std::uint32_t bytewise(std::uint32_t crc, const unsigned char* p, std::size_t size) {
   while (size >= 8) {
     std::uint32_t lo, hi;
     std::memcpy(&lo, p, 4);
@@ -42,7 +45,83 @@ std::uint32_t crc32(const void* data, std::size_t size, std::uint32_t crc) {
     size -= 8;
   }
   while (size--) crc = kTables[0][(crc ^ *p++) & 0xFF] ^ (crc >> 8);
-  return ~crc;
+  return crc;
+}
+
+#if defined(__x86_64__)
+// Folding with carry-less products: four 128-bit lanes are multiplied by
+// x^(512+-64) mod P and added to the next 64 bytes, then folded to one lane,
+// reduced to 64 bits and brought to 32 by Barrett reduction. Takes n >= 64,
+// a multiple of 16.
+#define VGA_CLMUL __attribute__((target("pclmul,sse4.1")))
+
+VGA_CLMUL inline __m128i load(const unsigned char* q) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+}
+
+VGA_CLMUL inline __m128i fold(__m128i x, __m128i k, __m128i next) {
+  return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11)), next);
+}
+
+VGA_CLMUL std::uint32_t folded(std::uint32_t crc, const unsigned char* p, std::size_t n) {
+  __m128i x0 = _mm_xor_si128(load(p), _mm_cvtsi32_si128(int(crc)));
+  __m128i x1 = load(p + 16), x2 = load(p + 32), x3 = load(p + 48);
+  p += 64;
+  n -= 64;
+  const __m128i k1k2 = _mm_set_epi64x(0x1c6e41596, 0x154442bd4);
+  while (n >= 64) {
+    x0 = fold(x0, k1k2, load(p));
+    x1 = fold(x1, k1k2, load(p + 16));
+    x2 = fold(x2, k1k2, load(p + 32));
+    x3 = fold(x3, k1k2, load(p + 48));
+    p += 64;
+    n -= 64;
+  }
+  const __m128i k3k4 = _mm_set_epi64x(0x0ccaa009e, 0x1751997d0);
+  x0 = fold(x0, k3k4, x1);
+  x0 = fold(x0, k3k4, x2);
+  x0 = fold(x0, k3k4, x3);
+  while (n >= 16) {
+    x0 = fold(x0, k3k4, load(p));
+    p += 16;
+    n -= 16;
+  }
+  // 128 bits to 64.
+  const __m128i mask32 = _mm_set_epi32(0, 0, 0, -1);
+  __m128i t = _mm_xor_si128(_mm_clmulepi64_si128(x0, k3k4, 0x10), _mm_srli_si128(x0, 8));
+  __m128i hi = _mm_srli_si128(t, 4);
+  t = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(t, mask32), _mm_set_epi64x(0, 0x163cd6124), 0x00), hi);
+  // Barrett reduction to 32 bits.
+  const __m128i poly = _mm_set_epi64x(0x1F7011641, 0x1DB710641);
+  __m128i u = _mm_clmulepi64_si128(_mm_and_si128(t, mask32), poly, 0x10);
+  u = _mm_clmulepi64_si128(_mm_and_si128(u, mask32), poly, 0x00);
+  return std::uint32_t(_mm_extract_epi32(_mm_xor_si128(u, t), 1));
+}
+
+bool haveClmul() {
+  static const bool have = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+  return have;
+}
+#endif
+
+}  // namespace
+
+std::uint32_t crc32(const void* data, std::size_t size, std::uint32_t crc) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  crc = ~crc;
+#if defined(__x86_64__)
+  if (size >= 64 && haveClmul()) {
+    std::size_t bulk = size & ~std::size_t(15);
+    crc = folded(crc, p, bulk);
+    p += bulk;
+    size -= bulk;
+  }
+#endif
+  return ~bytewise(crc, p, size);
+}
+
+std::uint32_t crc32Tables(const void* data, std::size_t size, std::uint32_t crc) {
+  return ~bytewise(~crc, static_cast<const unsigned char*>(data), size);
 }
 
 }  // namespace host

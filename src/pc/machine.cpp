@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <thread>
+#include <vector>
 
 #include "pc/dac.h"
 #include "pc/pc.h"
@@ -46,8 +47,10 @@ struct Machine {
 };
 
 Machine m;
-// Video memory stands alone, so that the sanitizers guard its edges.
-UC videoMemory[64000];
+// Video memory is a heap block of its own, so that the sanitizers guard
+// both of its edges.
+std::vector<UC> videoBlock(64000);
+UC* const videoMemory = videoBlock.data();
 
 Ticks hostNow() {
   auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(HostClock::now() - m.epoch).count();
@@ -141,7 +144,7 @@ void waitNextRetrace() { advance(m.nextRetrace - m.now); }
 void boot(Clock clock, Sink* sink) {
   m.~Machine();
   new (&m) Machine();
-  std::memset(videoMemory, 0, sizeof videoMemory);
+  std::memset(videoMemory, 0, 64000);
   m.clock = clock;
   m.sink = sink;
   m.epoch = HostClock::now();
@@ -196,7 +199,7 @@ void int10(UI ax) {
   int mode = ax & 0x7F;
   bool keep = (ax & 0x80) != 0;
   if (mode == 0x13) {
-    if (!keep) std::memset(videoMemory, 0, sizeof videoMemory);
+    if (!keep) std::memset(videoMemory, 0, 64000);
     loadDefaultPalette(m.dac);
     m.dac.dataWrites = 0;
     m.crtOrigin = m.now;
