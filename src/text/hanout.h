@@ -3,10 +3,12 @@
 #pragma once
 #include "common/types.h"
 
-extern const unsigned char english[128][9];
-extern const unsigned char first[8][20][10];
-extern const unsigned char middle[4][22][10];
-extern const unsigned char end[4][28][10];
+// The fonts are built at compile time from their artwork (font_*.cpp); the
+// names refer to those tables.
+extern const unsigned char (&english)[128][9];
+extern const unsigned char (&first)[8][20][10];
+extern const unsigned char (&middle)[4][22][10];
+extern const unsigned char (&end)[4][28][10];
 extern const SC hantable[3][32];
 extern const SC cho_tb_yes[22];
 extern const SC cho_tb_no[22];
