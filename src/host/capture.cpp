@@ -1,16 +1,22 @@
 #include "host/capture.h"
 
+#include <sched.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "host/crc32.h"
 #include "host/png_writer.h"
@@ -183,10 +189,92 @@ class VideoPipe {
   UC rgb_[64000 * 3];
 };
 
+// PNG frames are compressed on worker threads while the PC runs on: the
+// encoding costs far more than the emulation. Each job holds its own copy of
+// the frame, and the queue is bounded so memory stays small.
+class PngPool {
+ public:
+  explicit PngPool(std::string dir) : dir_(std::move(dir)) {
+    cpu_set_t cpus;
+    int n = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 2;
+    n = std::clamp(n, 1, 8);  // the PC itself needs little of a core
+    slots_.resize(size_t(2 * n));
+    for (auto& slot : slots_) free_.push_back(&slot);
+    for (int i = 0; i < n; ++i) workers_.emplace_back([this] { work(); });
+  }
+  ~PngPool() { finish(); }
+
+  // Queues a frame; reports an error of an earlier job, if any.
+  std::string add(std::uint64_t number, const UC* video, const UC* dac) {
+    std::unique_lock lock(m_);
+    spaceFree_.wait(lock, [this] { return !free_.empty(); });
+    if (!error_.empty()) return error_;
+    Job* j = free_.back();
+    free_.pop_back();
+    j->number = number;
+    std::memcpy(j->video, video, sizeof j->video);
+    std::memcpy(j->dac, dac, sizeof j->dac);
+    jobs_.push_back(j);
+    jobReady_.notify_one();
+    return {};
+  }
+
+  // Waits for every queued frame; reports the first error.
+  std::string finish() {
+    {
+      std::lock_guard lock(m_);
+      done_ = true;
+    }
+    jobReady_.notify_all();
+    for (auto& w : workers_) w.join();
+    workers_.clear();
+    return error_;
+  }
+
+ private:
+  struct Job {
+    std::uint64_t number;
+    UC video[64000];
+    UC dac[768];
+  };
+
+  void work() {
+    for (;;) {
+      std::unique_lock lock(m_);
+      jobReady_.wait(lock, [this] { return done_ || !jobs_.empty(); });
+      if (jobs_.empty()) return;
+      Job* job = jobs_.front();
+      jobs_.pop_front();
+      bool failed = !error_.empty();
+      lock.unlock();
+      std::string err;
+      if (!failed) {  // after an error the run is ending: write no more
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame-%06llu.png", static_cast<unsigned long long>(job->number));
+        err = writeIndexedPng(dir_ + name, job->video, 320, 200, job->dac);
+      }
+      lock.lock();
+      if (error_.empty()) error_ = err;
+      free_.push_back(job);
+      spaceFree_.notify_one();
+    }
+  }
+
+  std::string dir_;
+  std::mutex m_;
+  std::condition_variable jobReady_, spaceFree_;
+  std::vector<Job> slots_;
+  std::vector<Job*> free_;
+  std::deque<Job*> jobs_;
+  std::vector<std::thread> workers_;
+  bool done_ = false;
+  std::string error_;
+};
+
 class CaptureSink : public pc::Sink {
  public:
-  CaptureSink(const CaptureOptions& o, std::FILE* trace, VideoPipe* video)
-      : o_(o), trace_(trace), video_(video) {}
+  CaptureSink(const CaptureOptions& o, std::FILE* trace, VideoPipe* video, PngPool* png)
+      : o_(o), trace_(trace), video_(video), png_(png) {}
 
   void modeSet(int mode) override {
     if (mode == 0x13) keysNow_ = press(0);
@@ -196,10 +284,8 @@ class CaptureSink : public pc::Sink {
     if (trace_) writeTraceLine(f);
     bool selected = f.number >= o_.firstFrame && f.number <= o_.lastFrame &&
                     (f.number - o_.firstFrame) % o_.every == 0;
-    if (selected && !o_.pngDir.empty()) {
-      char name[32];
-      std::snprintf(name, sizeof name, "/frame-%06llu.png", static_cast<unsigned long long>(f.number));
-      std::string err = writeIndexedPng(o_.pngDir + name, f.video, 320, 200, f.dac);
+    if (selected && png_) {
+      std::string err = png_->add(f.number, f.video, f.dac);
       if (!err.empty()) throw Failure{err};
     }
     if (selected && video_) {
@@ -237,6 +323,7 @@ class CaptureSink : public pc::Sink {
   const CaptureOptions& o_;
   std::FILE* trace_;
   VideoPipe* video_;
+  PngPool* png_;
   int keysNow_ = 0;
   std::uint64_t frames_ = 0;
   bool haveLast_ = false;
@@ -357,7 +444,9 @@ CaptureResult runCapture(const CaptureOptions& o) {
     if (!r.error.empty()) return r;
   }
 
-  auto sink = std::make_unique<CaptureSink>(o, trace, video.get());
+  std::unique_ptr<PngPool> png;
+  if (!o.pngDir.empty()) png = std::make_unique<PngPool>(o.pngDir);
+  auto sink = std::make_unique<CaptureSink>(o, trace, video.get(), png.get());
   auto t0 = std::chrono::steady_clock::now();
   pc::boot(pc::Clock::Virtual, sink.get());
   try {
@@ -366,6 +455,10 @@ CaptureResult runCapture(const CaptureOptions& o) {
     r.hitMaxFrames = true;
   } catch (const Failure& f) {
     r.error = f.message;
+  }
+  if (png) {
+    std::string err = png->finish();
+    if (r.error.empty()) r.error = err;
   }
   r.hostSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   r.pcSeconds = pc::seconds();

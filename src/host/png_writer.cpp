@@ -40,6 +40,7 @@ bool encode(std::FILE* f, const UC* pixels, int width, int height, const UC* dac
   // Frames are written by the thousand: fast compression, no row filters
   // (they do not help palette images).
   png_set_compression_level(png, 1);
+  png_set_compression_buffer_size(png, 1 << 16);
   png_set_filter(png, 0, PNG_FILTER_NONE);
   png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
