@@ -37,3 +37,21 @@ void BM_RetracePollLoopPerFrame(benchmark::State& state) {
 BENCHMARK(BM_RetracePollLoopPerFrame);
 
 }  // namespace
+
+namespace {
+
+// Ten seconds of a real-time program that only waits on the retrace: the
+// CPU column against the wall time is the host CPU it costs.
+void BM_RealTimeRetraceWait10s(benchmark::State& state) {
+  for (auto _ : state) {
+    pc::boot(pc::Clock::RealTime);
+    pc::int10(0x13);
+    for (int frame = 0; frame < 701; ++frame) {
+      pc::waitPort(0x3DA, 0x08, 0x08);
+      pc::waitPort(0x3DA, 0x08, 0x00);
+    }
+  }
+}
+BENCHMARK(BM_RealTimeRetraceWait10s)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -20,10 +20,13 @@ namespace {
 
 using HostClock = std::chrono::steady_clock;
 constexpr Ticks kNever = std::numeric_limits<Ticks>::max();
-// Real time: compare with the host clock every 100 us of PC time, and
-// sleep when more than two milliseconds ahead of it.
+// Real time: compare with the host clock every 100 us of PC time; sleep when
+// more than 2 ms ahead of it, and catch up when more than 1 ms behind. The
+// slack keeps a sleep that wakes a little late from moving PC time past a
+// short event (a retrace lasts 63.6 us) that the program is waiting for.
 constexpr Ticks kSyncTicks = 100 * kTicksPerUs;
 constexpr Ticks kAheadTicks = 2000 * kTicksPerUs;
+constexpr Ticks kBehindTicks = 1000 * kTicksPerUs;
 
 struct Machine {
   Clock clock = Clock::Virtual;
@@ -86,7 +89,7 @@ void events() {
     }
     if (m.now >= m.nextSync) {
       Ticks host = hostNow();
-      if (host > m.now) m.now = host;  // the program's own work took host time
+      if (host - m.now > kBehindTicks) m.now = host;  // the program's own work took host time
       else if (m.now - host > kAheadTicks) sleepUntilHost(m.now);
       m.nextSync = m.now + kSyncTicks;
       continue;
@@ -174,24 +177,26 @@ UC inp(UI port) {
 }
 
 void waitPort(UI port, UC mask, UC want) {
-  bool timed = port == 0x3DA || port == 0x61;
-  if (m.clock == Clock::RealTime || !timed) {
+  if (port != 0x3DA && port != 0x61) {
     while ((inp(port) & mask) != want) {
     }
     return;
   }
-  // Polls fall on a 1 us grid from now on; find the first one that sees the
-  // wanted value without making the ones before it.
-  Ticks t = m.now;
+  // Polls fall on a 1 us grid from now on; go straight to the first one that
+  // sees the wanted value, as the polls before it would. In real time the
+  // host may have moved the clock on meanwhile: then poll again from there.
   for (;;) {
-    UC v = port == 0x3DA ? crtStatus(t) : port61At(t);
-    if ((v & mask) == want) break;
-    Ticks change = port == 0x3DA ? crtNextChange(t) : toggleNextChange(t);
-    Ticks k = (change - m.now + kPortTicks - 1) / kPortTicks;
-    t = m.now + k * kPortTicks;
+    Ticks t = m.now;
+    for (;;) {
+      UC v = port == 0x3DA ? crtStatus(t) : port61At(t);
+      if ((v & mask) == want) break;
+      Ticks change = port == 0x3DA ? crtNextChange(t) : toggleNextChange(t);
+      Ticks k = (change - m.now + kPortTicks - 1) / kPortTicks;
+      t = m.now + k * kPortTicks;
+    }
+    advance(t - m.now);  // the polls that saw the old value
+    if ((inp(port) & mask) == want) return;
   }
-  advance(t - m.now);  // the polls that saw the old value
-  inp(port);           // and the one that sees the new
 }
 
 void int10(UI ax) {

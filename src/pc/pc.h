@@ -31,8 +31,9 @@ inline constexpr Ticks kToggleTicks = 531696;  // 15.0857 us between toggles
 inline constexpr Ticks kPortTicks = kTicksPerUs;  // one ISA bus cycle per access
 inline constexpr int kKeyBufferSize = 15;
 
-// Real time: PC time never runs behind the host's steady clock, and the
-// process sleeps whenever it runs ahead. Virtual: no host clock at all.
+// Real time: PC time keeps up with the host's steady clock (never more than
+// 1 ms behind), and the process sleeps whenever it runs more than 2 ms ahead.
+// Virtual: no host clock at all.
 enum class Clock { Virtual, RealTime };
 
 // A displayed frame, handed over at the start of each vertical retrace while
@@ -67,7 +68,7 @@ void outp(UI port, UC value);     // 8-bit port write, 1 us
 UC inp(UI port);                  // 8-bit port read, 1 us
 // Reads `port` until (value & mask) == want, as the loop
 //   while ((inp(port) & mask) != want) {}
-// would, ending at the same PC time; in virtual time it gets there at once.
+// would, ending at the same PC time, without making the polls one by one.
 void waitPort(UI port, UC mask, UC want);
 void int10(UI ax);                // video BIOS; AH = 0 sets mode AL
 int kbhit();                      // a key is waiting (see the pacing rule)
