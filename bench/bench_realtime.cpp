@@ -1,0 +1,53 @@
+// The whole program in real time, without a window, with the capture tool's
+// default keys pressed at the same frames: its wall-clock length against the
+// PC time (compare with vgademo-capture's summary line for the same keys),
+// and the host CPU the demo itself costs. About 38 seconds.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+
+#include "host/capture.h"
+#include "pc/pc.h"
+#include "shell/null.h"
+
+namespace {
+
+double cpuSeconds() {
+  rusage u;
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + 1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
+
+struct Keys : pc::Sink {
+  std::uint64_t frames = 0;
+  void press(std::uint64_t n) {
+    for (auto k : host::kDefaultKeys)
+      if (k == n) pc::pushKey(' ');
+  }
+  void modeSet(int mode) override {
+    if (mode == 0x13) press(0);
+  }
+  void frame(const pc::Frame& f) override {
+    frames = f.number + 1;
+    press(f.number + 1);
+  }
+};
+
+void BM_DefaultRunInRealTime(benchmark::State& state) {
+  for (auto _ : state) {
+    Keys keys;
+    double cpu0 = cpuSeconds();
+    auto t0 = std::chrono::steady_clock::now();
+    pc::boot(pc::Clock::RealTime, &keys);
+    shell::main();
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.counters["frames"] = double(keys.frames);
+    state.counters["pc_seconds"] = pc::seconds();
+    state.counters["wall_seconds"] = wall;
+    state.counters["cpu_percent"] = 100 * (cpuSeconds() - cpu0) / wall;
+  }
+}
+BENCHMARK(BM_DefaultRunInRealTime)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
