@@ -202,8 +202,12 @@ TEST(Pcx, HeaderAndMarkerPlayNoPart) {
 // decoded data fall beyond the picture and are dropped.
 TEST(Pcx, RunPastRowEndSpillsIntoNextRow) {
   Bytes packed;
-  for (int k = 0; k < 5; ++k) packed.insert(packed.end(), {0xFF, 0x11});  // 315
-  packed.insert(packed.end(), {0xCA, 0x22});                              // 10 more: 325
+  auto run = [&packed](UC code, UC value) {
+    packed.push_back(code);
+    packed.push_back(value);
+  };
+  for (int k = 0; k < 5; ++k) run(0xFF, 0x11);  // 315
+  run(0xCA, 0x22);                              // 10 more: 325
   for (int y = 1; y < 200; ++y)
     for (int x = 0; x < 320; ++x) packed.push_back(UC(0x30 + y % 64));
   Out o = decodeAllWays(pcxFile(packed, rampPalette()), "spill.pcx");
