@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs every fuzzer in BIN_DIR for SECONDS, all at once, each on its seed
-# corpus (fuzz/corpus/NAME) and a working corpus under build/fuzz/.
+# corpus (fuzz/corpus/NAME) and a working corpus under build/fuzz/. Crashes,
+# failed checks and inputs that run longer than 30 s (hangs: no input of
+# these fuzzers takes a second) are kept in build/fuzz/findings.
 set -euo pipefail
 bin=$1 seconds=$2
 out=build/fuzz
@@ -9,7 +11,7 @@ pids=()
 for f in "$bin"/fuzz_*; do
   name=$(basename "$f")
   mkdir -p "$out/corpus/$name" "fuzz/corpus/$name"
-  "$f" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$out/findings/$name-" \
+  "$f" -max_total_time="$seconds" -timeout=30 -print_final_stats=1 -artifact_prefix="$out/findings/$name-" \
     "$out/corpus/$name" "fuzz/corpus/$name" > "$out/$name.log" 2>&1 &
   pids+=($!)
 done
