@@ -1,0 +1,149 @@
+// The window's present path, per displayed frame. Goals: the DAC conversion
+// of a frame (host::frameToArgb) at most 50 us; the sink's part on the PC's
+// thread well under 1 ms. The present itself runs on the main thread; its
+// cost is the renderer's (BM_WindowShow*).
+//
+// BM_WindowShow* open a real window when the environment has a display
+// (DISPLAY=:99 under Xvfb, say); the label names the SDL video driver and
+// the renderer, which decide the figure. Without a display SDL falls back to
+// its offscreen driver: the figure then leaves out the copy to a screen.
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "host/present.h"
+#include "host/sdl_audio.h"
+#include "host/sdl_sink.h"
+#include "host/sdl_window.h"
+#include "pc/pc.h"
+
+namespace {
+
+struct Frame {
+  std::vector<UC> video = std::vector<UC>(64000);
+  std::vector<UC> dac = std::vector<UC>(768);
+  Frame() {
+    std::mt19937 rng(7);
+    for (UC& v : video) v = UC(rng());
+    for (UC& c : dac) c = UC(rng() % 64);
+  }
+};
+
+void BM_FrameToArgb(benchmark::State& state) {
+  Frame f;
+  std::vector<std::uint32_t> argb(64000);
+  for (auto _ : state) {
+    host::frameToArgb(f.video.data(), f.dac.data(), argb.data());
+    benchmark::DoNotOptimize(argb.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * 64000);
+}
+BENCHMARK(BM_FrameToArgb)->Unit(benchmark::kMicrosecond);
+
+// One audio buffer of the square wave (512 samples, about 11 ms of sound).
+void BM_SpeakerFill(benchmark::State& state) {
+  host::Speaker speaker;  // never opened: fill() alone
+  speaker.setFrequency(440);
+  float out[512];
+  for (auto _ : state) {
+    speaker.fill(out, 512);
+    benchmark::DoNotOptimize(out);
+  }
+}
+BENCHMARK(BM_SpeakerFill)->Unit(benchmark::kMicrosecond);
+
+// The sink's part of a frame on the PC's thread: the comparison with the
+// previous frame, the copy into the mailbox when it changed, the hand-over
+// of waiting keys. SDL on its offscreen driver; no main thread serves here.
+void sinkFrame(benchmark::State& state, bool change) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  std::unique_ptr<host::SdlSink> sink;
+  try {
+    sink = std::make_unique<host::SdlSink>();
+  } catch (const host::SdlError& e) {
+    state.SkipWithError(e.what());
+  }
+  unsetenv("SDL_VIDEODRIVER");  // the window benchmarks want a real display
+  unsetenv("SDL_AUDIODRIVER");
+  if (!sink) return;
+  pc::boot(pc::Clock::Virtual, sink.get());
+  Frame f;
+  pc::Frame frame{0, 0, f.video.data(), f.dac.data(), 0};
+  for (auto _ : state) {
+    if (change) f.dac[3] = UC((f.dac[3] + 1) & 63);
+    sink->frame(frame);
+  }
+}
+void BM_SinkFrameChanged(benchmark::State& state) { sinkFrame(state, true); }
+void BM_SinkFrameUnchanged(benchmark::State& state) { sinkFrame(state, false); }
+BENCHMARK(BM_SinkFrameChanged)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SinkFrameUnchanged)->Unit(benchmark::kMicrosecond);
+
+// A window at its default size, opened once for the whole run (SDL does not
+// always find its X11 driver again after SDL_Quit in the same process).
+struct WindowFixture {
+  host::Window window;
+  std::string error;
+  WindowFixture() {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+      error = SDL_GetError();
+      return;
+    }
+    try {
+      window.open();
+    } catch (const host::SdlError& e) {
+      error = e.what();
+    }
+  }
+  std::string label() const {
+    return std::string(SDL_GetCurrentVideoDriver()) + "/" + window.rendererName();
+  }
+};
+
+WindowFixture& fixture() {
+  static WindowFixture w;
+  return w;
+}
+
+// A changed frame each time (the palette cycles, as in the plasma scene):
+// DAC conversion, upload, nearest prescale, smooth scaling, present.
+void BM_WindowShowChangedFrame(benchmark::State& state) {
+  WindowFixture& w = fixture();
+  if (!w.error.empty()) {
+    state.SkipWithError(w.error.c_str());
+    return;
+  }
+  Frame f;
+  int step = 0;
+  for (auto _ : state) {
+    f.dac[3] = UC(++step & 63);
+    w.window.show(f.video.data(), f.dac.data());
+    SDL_PumpEvents();
+  }
+  state.SetLabel(w.label());
+}
+BENCHMARK(BM_WindowShowChangedFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The frame on screen again: only the comparison that skips the present.
+void BM_WindowShowSameFrame(benchmark::State& state) {
+  WindowFixture& w = fixture();
+  if (!w.error.empty()) {
+    state.SkipWithError(w.error.c_str());
+    return;
+  }
+  Frame f;
+  w.window.show(f.video.data(), f.dac.data());
+  for (auto _ : state) w.window.show(f.video.data(), f.dac.data());
+  state.SetLabel(w.label());
+}
+BENCHMARK(BM_WindowShowSameFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,25 @@
+#include "host/sdl_signals.h"
+
+#include <csignal>
+
+namespace host {
+namespace {
+
+volatile std::sig_atomic_t stopFlag = 0;
+
+extern "C" void onStopSignal(int) { stopFlag = 1; }
+
+}  // namespace
+
+void installStopSignals() {
+  struct sigaction sa = {};
+  sa.sa_handler = onStopSignal;
+  sigemptyset(&sa.sa_mask);
+  // sigaction fails only for an invalid signal number; these two are valid.
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+}
+
+bool stopSignalled() { return stopFlag != 0; }
+
+}  // namespace host

@@ -1,0 +1,142 @@
+#include "host/sdl_window.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "host/present.h"
+
+namespace host {
+namespace {
+
+constexpr int kDefaultWidth = 960;  // 3x the 4:3 picture of 320x240
+constexpr int kDefaultHeight = 720;
+
+}  // namespace
+
+SdlError::SdlError(const std::string& what) : std::runtime_error(what + ": " + SDL_GetError()) {}
+
+Layout layoutFor(int w, int h, int maxPrescale) {
+  Layout l{{0, 0, 0, 0}, 1};
+  if (w <= 0 || h <= 0) return l;
+  long aw = w, ah = h;
+  if (3L * w >= 4L * h) aw = (4L * h + 1) / 3;  // wider than 4:3: bars left and right
+  else ah = (3L * w + 2) / 4;                   // taller: bars above and below
+  aw = std::min<long>(aw, w);
+  ah = std::min<long>(ah, h);
+  l.area = {int((w - aw) / 2), int((h - ah) / 2), int(aw), int(ah)};
+  l.prescale = std::clamp(int((ah + 199) / 200), 1, std::max(1, maxPrescale));
+  return l;
+}
+
+void Window::open() {
+  if (window_) return;
+  window_ = SDL_CreateWindow("vgademo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kDefaultWidth, kDefaultHeight,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_) throw SdlError("cannot open a window");
+  // No SDL_RENDERER_PRESENTVSYNC: the PC keeps its own 70 Hz and must never
+  // wait for the host's display.
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+  if (!renderer_)
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  if (!renderer_) {
+    SdlError e("cannot draw in the window");
+    close();
+    throw e;
+  }
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer_, &info) == 0) rendererName_ = info.name;
+  resetTextures();
+}
+
+void Window::close() {
+  if (target_) SDL_DestroyTexture(target_);
+  if (frame_) SDL_DestroyTexture(frame_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  target_ = frame_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  prescale_ = 0;
+  shown_ = false;
+  dirty_ = true;
+}
+
+void Window::resetTextures() {
+  if (!renderer_) return;
+  if (target_) SDL_DestroyTexture(target_);
+  if (frame_) SDL_DestroyTexture(frame_);
+  target_ = nullptr;
+  prescale_ = 0;
+  frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 320, 200);
+  if (!frame_) throw SdlError("cannot make the frame texture");
+  if (SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest) != 0)
+    throw SdlError("cannot set the frame texture's filter");
+  shown_ = false;
+  dirty_ = true;
+}
+
+void Window::makeTarget(int prescale) {
+  if (target_) SDL_DestroyTexture(target_);
+  target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                              320 * prescale, 200 * prescale);
+  if (!target_) throw SdlError("cannot make the scaling texture");
+  if (SDL_SetTextureScaleMode(target_, SDL_ScaleModeLinear) != 0)
+    throw SdlError("cannot set the scaling texture's filter");
+  prescale_ = prescale;
+}
+
+void Window::show(const UC* video, const UC* dac) {
+  if (!window_) return;
+  bool same = shown_ && std::memcmp(video, lastVideo_.data(), 64000) == 0 &&
+              std::memcmp(dac, lastDac_.data(), 768) == 0;
+  if (same && !dirty_) return;
+  if (!same) {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(frame_, nullptr, &pixels, &pitch) != 0) throw SdlError("cannot fill the frame texture");
+    if (pitch == 320 * 4) {
+      frameToArgb(video, dac, static_cast<std::uint32_t*>(pixels));
+    } else {
+      std::vector<std::uint32_t> argb(64000);
+      frameToArgb(video, dac, argb.data());
+      for (int y = 0; y < 200; ++y)
+        std::memcpy(static_cast<UC*>(pixels) + y * pitch, argb.data() + 320 * y, 320 * 4);
+    }
+    SDL_UnlockTexture(frame_);
+    std::memcpy(lastVideo_.data(), video, 64000);
+    std::memcpy(lastDac_.data(), dac, 768);
+    shown_ = true;
+  }
+  present();
+}
+
+void Window::redrawIfNeeded() {
+  if (window_ && dirty_ && shown_) present();
+}
+
+void Window::present() {
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) throw SdlError("cannot size the window");
+  Layout l = layoutFor(w, h);
+  if (l.prescale != prescale_) makeTarget(l.prescale);
+  // Every step draws the whole target, so a target the renderer lost needs
+  // no special care: the next present fills it again.
+  if (SDL_SetRenderTarget(renderer_, target_) != 0 || SDL_RenderCopy(renderer_, frame_, nullptr, nullptr) != 0 ||
+      SDL_SetRenderTarget(renderer_, nullptr) != 0 || SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255) != 0 ||
+      SDL_RenderClear(renderer_) != 0 || SDL_RenderCopy(renderer_, target_, nullptr, &l.area) != 0)
+    throw SdlError("cannot draw the frame");
+  SDL_RenderPresent(renderer_);
+  dirty_ = false;
+}
+
+void Window::toggleFullscreen() {
+  if (!window_) return;
+  bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  // A window manager may refuse; the window then stays as it is.
+  if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) == 0)
+    SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+  dirty_ = true;
+}
+
+}  // namespace host

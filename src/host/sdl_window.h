@@ -1,0 +1,73 @@
+// The window that shows mode 13h: each frame through the DAC into a 320x200
+// texture, blown up by a whole number with nearest filtering, then smoothly
+// scaled into the largest 4:3 area of the window (the CRT showed 320x200 on
+// a 4:3 tube), with black bars beside or above it.
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "common/types.h"
+
+namespace host {
+
+// An SDL call that failed; what() is "<what was attempted>: <SDL_GetError()>".
+struct SdlError : std::runtime_error {
+  explicit SdlError(const std::string& what);
+};
+
+struct Layout {
+  SDL_Rect area;  // where the picture goes, in output pixels
+  int prescale;   // the nearest-filtered blow-up before the smooth scaling
+};
+
+inline constexpr int kMaxPrescale = 6;
+
+// The 4:3 area centred in an output of w x h, and the smallest factor k >= 1
+// with 200k at least the area's height (at most kMaxPrescale). The smooth
+// scaling then only shrinks: every VGA pixel keeps its edges, softened over
+// one output pixel at most.
+Layout layoutFor(int w, int h, int maxPrescale = kMaxPrescale);
+
+class Window {
+ public:
+  Window() = default;
+  ~Window() { close(); }
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  void open();   // throws SdlError
+  void close();
+  bool isOpen() const { return window_ != nullptr; }
+
+  // Shows the frame unless it equals the one on screen and nothing asked
+  // for a redraw.
+  void show(const UC* video, const UC* dac);
+  // The window was exposed or resized, or the renderer lost its targets.
+  void invalidate() { dirty_ = true; }
+  // Shows the frame on screen again if something asked for a redraw.
+  void redrawIfNeeded();
+  void resetTextures();  // the renderer lost its textures as well
+  void toggleFullscreen();
+  const char* rendererName() const { return rendererName_; }
+
+ private:
+  void present();
+  void makeTarget(int prescale);
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* frame_ = nullptr;   // 320x200, the DAC's colours
+  SDL_Texture* target_ = nullptr;  // 320k x 200k
+  int prescale_ = 0;
+  const char* rendererName_ = "";
+  bool dirty_ = true;
+  bool shown_ = false;             // lastVideo_/lastDac_ hold the frame on screen
+  std::vector<UC> lastVideo_ = std::vector<UC>(64000);
+  std::vector<UC> lastDac_ = std::vector<UC>(768);
+};
+
+}  // namespace host

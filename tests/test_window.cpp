@@ -1,0 +1,296 @@
+// The window front end's parts that need no screen: the DAC conversion, the
+// 4:3 layout, the key mapping, the square wave, and the sink's event
+// handling on SDL's offscreen video driver. tests/window_test.sh runs the
+// real program under an X server.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "host/present.h"
+#include "host/sdl_audio.h"
+#include "host/sdl_signals.h"
+#include "host/sdl_sink.h"
+#include "host/sdl_window.h"
+#include "pc/pc.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LEAK_CHECKED 1
+#endif
+#endif
+#ifdef LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace {
+
+// SDL's video leaves allocations in the libraries it loads (dbus, EGL) for
+// the life of the process; the leak checker is not to count them.
+void ignoreLeaks(bool on) {
+#ifdef LEAK_CHECKED
+  if (on) __lsan_disable();
+  else __lsan_enable();
+#else
+  (void)on;
+#endif
+}
+
+TEST(Present, Dac6to8RoundsEveryLevelAndIgnoresTheHighBits) {
+  for (int v = 0; v < 256; ++v) {
+    int want = int(std::floor((v & 63) * 255.0 / 63.0 + 0.5));
+    EXPECT_EQ(host::dac6to8(UC(v)), want) << v;
+  }
+}
+
+TEST(Present, FrameToArgbMapsEveryIndexAtEveryPositionThroughTheDac) {
+  std::vector<UC> dac(768);
+  for (int i = 0; i < 256; ++i) {
+    dac[3 * i] = UC(i & 63);
+    dac[3 * i + 1] = UC(i >> 2);
+    dac[3 * i + 2] = UC((i * 7) & 63);
+  }
+  // Index (i * 13 + row) % 256: every index lands at every column mod 8.
+  std::vector<UC> video(64000);
+  for (int i = 0; i < 64000; ++i) video[i] = UC((i * 13 + i / 320) & 255);
+  std::vector<std::uint32_t> argb(64000, 0);
+  host::frameToArgb(video.data(), dac.data(), argb.data());
+  int wrong = 0;
+  for (int i = 0; i < 64000; ++i) {
+    int c = video[i];
+    std::uint32_t want = 0xFF000000u | std::uint32_t(host::dac6to8(dac[3 * c])) << 16 |
+                         std::uint32_t(host::dac6to8(dac[3 * c + 1])) << 8 | host::dac6to8(dac[3 * c + 2]);
+    if (argb[i] != want && ++wrong < 5) ADD_FAILURE() << "pixel " << i << " index " << c;
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST(SdlWindow, LayoutPutsTheLargest4to3AreaInTheMiddle) {
+  struct Case { int w, h; SDL_Rect area; int prescale; };
+  const Case cases[] = {
+      {960, 720, {0, 0, 960, 720}, 4},      // the default window: 3x of 320x240
+      {1200, 600, {200, 0, 800, 600}, 3},   // wide: bars left and right
+      {600, 800, {0, 175, 600, 450}, 3},    // tall: bars above and below
+      {320, 200, {26, 0, 267, 200}, 1},
+      {1920, 1080, {240, 0, 1440, 1080}, 6},
+      {3840, 2160, {480, 0, 2880, 2160}, host::kMaxPrescale},  // capped
+      {0, 0, {0, 0, 0, 0}, 1},              // minimised
+  };
+  for (const Case& c : cases) {
+    host::Layout l = host::layoutFor(c.w, c.h);
+    EXPECT_EQ(l.area.x, c.area.x) << c.w << "x" << c.h;
+    EXPECT_EQ(l.area.y, c.area.y) << c.w << "x" << c.h;
+    EXPECT_EQ(l.area.w, c.area.w) << c.w << "x" << c.h;
+    EXPECT_EQ(l.area.h, c.area.h) << c.w << "x" << c.h;
+    EXPECT_EQ(l.prescale, c.prescale) << c.w << "x" << c.h;
+  }
+}
+
+TEST(SdlWindow, LayoutStaysInsideAnyWindowAndPrescalesJustEnough) {
+  for (int w = 1; w <= 2000; w += 37)
+    for (int h = 1; h <= 2000; h += 41) {
+      host::Layout l = host::layoutFor(w, h);
+      SCOPED_TRACE(testing::Message() << w << "x" << h);
+      ASSERT_GE(l.area.x, 0);
+      ASSERT_GE(l.area.y, 0);
+      ASSERT_LE(l.area.x + l.area.w, w);
+      ASSERT_LE(l.area.y + l.area.h, h);
+      ASSERT_TRUE(l.area.w == w || l.area.h == h);           // touches two sides
+      ASSERT_LE(std::abs(3 * l.area.w - 4 * l.area.h), 4);    // 4:3 to the pixel
+      ASSERT_LE(std::abs(2 * l.area.x + l.area.w - w), 1);    // centred
+      ASSERT_LE(std::abs(2 * l.area.y + l.area.h - h), 1);
+      ASSERT_TRUE(200 * l.prescale >= l.area.h || l.prescale == host::kMaxPrescale);
+      ASSERT_TRUE(l.prescale == 1 || 200 * (l.prescale - 1) < l.area.h);
+    }
+}
+
+SDL_Keysym key(SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
+  SDL_Keysym k = {};
+  k.sym = sym;
+  k.mod = mod;
+  return k;
+}
+
+TEST(SdlSink, KeyCodesAreAsciiForPrintableAndEditingKeysAndNoneForModifiers) {
+  struct Case { SDL_Keycode sym; Uint16 mod; int code; };
+  const Case cases[] = {
+      {SDLK_a, KMOD_NONE, 'a'}, {SDLK_a, KMOD_LSHIFT, 'A'}, {SDLK_z, KMOD_CAPS, 'Z'},
+      {SDLK_a, KMOD_RSHIFT | KMOD_CAPS, 'a'}, {SDLK_SPACE, KMOD_NONE, ' '},
+      {SDLK_1, KMOD_LSHIFT, '1'}, {SDLK_SLASH, KMOD_NONE, '/'},
+      {SDLK_RETURN, KMOD_NONE, 13}, {SDLK_KP_ENTER, KMOD_NONE, 13}, {SDLK_ESCAPE, KMOD_NONE, 27},
+      {SDLK_BACKSPACE, KMOD_NONE, 8}, {SDLK_TAB, KMOD_NONE, 9},
+      {SDLK_F1, KMOD_NONE, 0}, {SDLK_UP, KMOD_NONE, 0}, {SDLK_DELETE, KMOD_NONE, 0},
+      {SDLK_KP_5, KMOD_NONE, 0},
+      {SDLK_LSHIFT, KMOD_LSHIFT, -1}, {SDLK_RSHIFT, KMOD_NONE, -1}, {SDLK_LCTRL, KMOD_NONE, -1},
+      {SDLK_RCTRL, KMOD_NONE, -1}, {SDLK_LALT, KMOD_NONE, -1}, {SDLK_RALT, KMOD_NONE, -1},
+      {SDLK_LGUI, KMOD_NONE, -1}, {SDLK_RGUI, KMOD_NONE, -1}, {SDLK_MODE, KMOD_NONE, -1},
+      {SDLK_CAPSLOCK, KMOD_NONE, -1}, {SDLK_NUMLOCKCLEAR, KMOD_NONE, -1},
+      {SDLK_SCROLLLOCK, KMOD_NONE, -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(host::keyCode(key(c.sym, c.mod)), c.code) << SDL_GetKeyName(c.sym);
+}
+
+TEST(SdlSink, OnlyAltEnterTogglesFullscreen) {
+  EXPECT_TRUE(host::isFullscreenToggle(key(SDLK_RETURN, KMOD_LALT)));
+  EXPECT_TRUE(host::isFullscreenToggle(key(SDLK_KP_ENTER, KMOD_RALT | KMOD_NUM)));
+  EXPECT_FALSE(host::isFullscreenToggle(key(SDLK_RETURN)));
+  EXPECT_FALSE(host::isFullscreenToggle(key(SDLK_RETURN, KMOD_LCTRL)));
+  EXPECT_FALSE(host::isFullscreenToggle(key(SDLK_a, KMOD_LALT)));
+}
+
+TEST(SdlAudio, SquareWaveKeepsItsPeriodAcrossBuffers) {
+  host::Speaker speaker;  // not opened: 48000 samples a second
+  ASSERT_EQ(speaker.sampleRate(), 48000);
+  speaker.setFrequency(480);  // 100 samples a period
+  std::vector<float> out(1000);
+  for (int at = 0; at < 1000; at += 37) speaker.fill(out.data() + at, std::min(37, 1000 - at));
+  for (int i = 0; i < 1000; ++i) {
+    bool high = i % 100 < 50;
+    ASSERT_EQ(out[i] > 0, high) << i;
+    ASSERT_EQ(std::fabs(out[i]), std::fabs(out[0])) << i;
+  }
+  EXPECT_GT(out[0], 0.0f);
+  EXPECT_LE(out[0], 1.0f);
+}
+
+TEST(SdlAudio, SilentWhenOffOrAboveWhatTheSampleRateCanCarry) {
+  host::Speaker speaker;
+  for (unsigned hz : {0u, 24000u, 65535u}) {
+    speaker.setFrequency(hz);
+    std::vector<float> out(256, 1.0f);
+    speaker.fill(out.data(), 256);
+    for (float v : out) ASSERT_EQ(v, 0.0f) << hz;
+  }
+}
+
+// The sink on SDL's offscreen driver: a window nobody sees, but the same
+// events and the same drawing calls. The test plays both threads' parts:
+// the PC's (mode switches, frames) and the main thread's (serveOnce).
+class SdlSinkOffscreen : public testing::Test {
+ protected:
+  void SetUp() override {
+    ignoreLeaks(true);  // until TearDown
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    try {
+      sink_ = std::make_unique<host::SdlSink>();
+    } catch (const host::SdlError& e) {
+      GTEST_SKIP() << "no offscreen SDL video: " << e.what();
+    }
+    pc::boot(pc::Clock::Virtual, sink_.get());
+    pc::int10(0x13);
+    ASSERT_TRUE(sink_->serveOnce(0));
+    ASSERT_TRUE(sink_->windowOpen());
+  }
+  void TearDown() override {
+    sink_.reset();
+    ignoreLeaks(false);
+  }
+
+  static void nextFrame() {
+    pc::waitPort(0x3DA, 8, 0);
+    pc::waitPort(0x3DA, 8, 8);
+  }
+  static void pushKey(SDL_Keycode sym, Uint16 mod = KMOD_NONE, Uint8 repeat = 0) {
+    SDL_Event e = {};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.repeat = repeat;
+    e.key.keysym = key(sym, mod);
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+  }
+
+  std::unique_ptr<host::SdlSink> sink_;
+};
+
+TEST_F(SdlSinkOffscreen, KeyPressesReachTheKeyboardBufferAtTheNextFrame) {
+  pushKey(SDLK_x);
+  pushKey(SDLK_LSHIFT, KMOD_LSHIFT);            // a modifier alone: nothing
+  pushKey(SDLK_RETURN, KMOD_LALT);              // the fullscreen switch: nothing
+  pushKey(SDLK_x, KMOD_NONE, 1);                // auto-repeat counts
+  pushKey(SDLK_RETURN);
+  ASSERT_TRUE(sink_->serveOnce(0));
+  EXPECT_EQ(pc::keysWaiting(), 0);
+  nextFrame();
+  ASSERT_EQ(pc::keysWaiting(), 3);
+  EXPECT_EQ(pc::getch(), 'x');
+  EXPECT_EQ(pc::getch(), 'x');
+  EXPECT_EQ(pc::getch(), 13);
+}
+
+TEST_F(SdlSinkOffscreen, ClosingTheWindowStopsThePcAtItsNextFrame) {
+  nextFrame();
+  ASSERT_TRUE(sink_->serveOnce(0));
+  SDL_Event e = {};
+  e.type = SDL_QUIT;
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  EXPECT_FALSE(sink_->serveOnce(0));
+  EXPECT_THROW(nextFrame(), host::Stop);
+  EXPECT_THROW(pc::int10(3), host::Stop);
+}
+
+TEST_F(SdlSinkOffscreen, TextModeClosesTheWindowAndModeSwitchesTakeKeysToo) {
+  pc::int10(3);
+  ASSERT_TRUE(sink_->serveOnce(0));
+  EXPECT_FALSE(sink_->windowOpen());
+  pushKey(SDLK_q);
+  ASSERT_TRUE(sink_->serveOnce(0));
+  pc::int10(0x13);
+  EXPECT_EQ(pc::keysWaiting(), 1);
+  ASSERT_TRUE(sink_->serveOnce(0));
+  EXPECT_TRUE(sink_->windowOpen());
+}
+
+TEST_F(SdlSinkOffscreen, ServingEndsWhenThePcHasFinished) {
+  sink_->finished();
+  EXPECT_FALSE(sink_->serveOnce(0));
+  EXPECT_EQ(sink_->serve(), "");
+}
+
+// The two threads for real: the PC runs frames until it sees a key, which
+// the main thread takes from SDL while it serves.
+TEST_F(SdlSinkOffscreen, APcOnItsOwnThreadGetsKeysAndEndsTheServing) {
+  bool gotKey = false;
+  std::thread pcThread([&] {
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!(gotKey = pc::kbhit() != 0) && std::chrono::steady_clock::now() < giveUp) nextFrame();
+    pc::int10(3);
+    sink_->finished();
+  });
+  pushKey(SDLK_k);
+  EXPECT_EQ(sink_->serve(), "");
+  pcThread.join();
+  ASSERT_TRUE(gotKey);
+  EXPECT_EQ(pc::getch(), 'k');
+  EXPECT_FALSE(sink_->windowOpen());
+}
+
+// A signal only raises a flag, which both threads turn into the end; in a
+// child process, since the flag stays raised.
+TEST_F(SdlSinkOffscreen, SigtermStopsBothThreads) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // SDL runs threads
+  EXPECT_EXIT(
+      {
+        host::installStopSignals();
+        std::raise(SIGTERM);
+        if (sink_->serveOnce(0)) std::exit(1);
+        try {
+          nextFrame();
+        } catch (const host::Stop&) {
+          std::exit(0);
+        }
+        std::exit(2);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+}  // namespace

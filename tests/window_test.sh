@@ -1,0 +1,317 @@
+#!/usr/bin/env bash
+# The window front end as a person meets it: the real program under a virtual
+# X server, looked at through screenshots and driven by key presses.
+#
+#   bash tests/window_test.sh BIN_DIR      (from the repository root)
+#
+# Checks: without a display, one line on stderr and status 1; the window
+# appears at 960x720, shows the plasma in a 4:3 picture, letterboxed when
+# the window is not 4:3; a key ends the plasma scene, the picture scene
+# follows, then the flame scene, and a key there ends the program with
+# status 0 and the window gone, whatever arguments and odd environment
+# variables it was given; SIGTERM, SIGINT and closing the window end it at
+# once with status 0; it opens no file for writing.
+set -uo pipefail
+
+bin=$(cd "${1:?usage: tests/window_test.sh BIN_DIR}" && pwd)
+exe=$bin/vgademo
+assets=$(pwd)/assets
+[ -x "$exe" ] || { echo "FAIL: no program at $exe"; exit 1; }
+[ -d "$assets" ] || { echo "FAIL: run from the repository root (no assets/ here)"; exit 1; }
+
+tmp=$(mktemp -d)
+xvfb=""
+demo=""
+cleanup() {
+  [ -n "$demo" ] && kill -KILL "$demo" 2>/dev/null
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+
+# The program gets a small, fixed environment; sanitizer settings of an
+# instrumented build pass through. Such a build checks for leaks at exit,
+# and X11, dbus and the GL driver keep allocations until the process ends:
+# theirs, not the program's (whose code the unit tests leak-check).
+mkdir -p "$tmp/home"
+base_env=(PATH="$PATH" HOME="$tmp/home" XDG_CACHE_HOME="$tmp/home/.cache")
+asan="${ASAN_OPTIONS:-}"
+grep -q __asan_init "$exe" && asan="${asan:+$asan:}detect_leaks=0"
+[ -n "$asan" ] && base_env+=("ASAN_OPTIONS=$asan")
+[ -n "${UBSAN_OPTIONS:-}" ] && base_env+=("UBSAN_OPTIONS=$UBSAN_OPTIONS")
+
+# --- No display ---------------------------------------------------------------
+(cd "$assets" && env -i "${base_env[@]}" "$exe" >"$tmp/out" 2>"$tmp/err")
+status=$?
+if [ "$status" -eq 1 ] && [ ! -s "$tmp/out" ] && [ "$(wc -l <"$tmp/err")" -eq 1 ] &&
+   grep -q '^vgademo: cannot open a window: .' "$tmp/err"; then
+  pass "no display: status 1 and one line: $(cat "$tmp/err")"
+else
+  fail "no display: status $status, stdout $(wc -c <"$tmp/out") bytes, stderr:"; cat "$tmp/err"
+fi
+
+if ! command -v Xvfb >/dev/null; then
+  (( failures > 0 )) && exit 1
+  echo "skipped: Xvfb is not installed (only the no-display check ran)"
+  exit 0
+fi
+for tool in xdotool import convert strace c++; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is needed (bash scripts/setup.sh --test)"; exit 1; }
+done
+
+# --- A virtual X server on a free display number --------------------------------
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do
+  grep -q '[0-9]' "$tmp/display" 2>/dev/null && break
+  kill -0 "$xvfb" 2>/dev/null || break
+  sleep 0.1
+done
+grep -q '[0-9]' "$tmp/display" 2>/dev/null || { echo "FAIL: Xvfb did not start"; cat "$tmp/xvfb.log"; exit 1; }
+export DISPLAY=":$(tr -dc 0-9 <"$tmp/display")"
+run_env=("${base_env[@]}" DISPLAY="$DISPLAY")
+
+# Closing a window the way a window manager's close button does: the
+# WM_DELETE_WINDOW message of the ICCCM. Xvfb runs no window manager.
+cat >"$tmp/wmclose.cpp" <<'EOF'
+#include <X11/Xlib.h>
+#include <cstdlib>
+int main(int, char** argv) {
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return 1;
+  Window w = Window(std::strtoul(argv[1], nullptr, 0));
+  XEvent e = {};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, w, False, NoEventMask, &e);
+  XCloseDisplay(d);
+  return 0;
+}
+EOF
+c++ -o "$tmp/wmclose" "$tmp/wmclose.cpp" -lX11 || { echo "FAIL: cannot build the window-close helper"; exit 1; }
+
+# --- Helpers --------------------------------------------------------------------
+# start [prefix...] -- [args...]: the program in assets/, in the background.
+start() {
+  local prefix=()
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do prefix+=("$1"); shift; done
+  shift
+  (cd "$assets" && exec "${prefix[@]}" "$exe" "$@" >"$tmp/out" 2>"$tmp/err") &
+  demo=$!
+}
+# Running: alive and not yet a zombie waiting to be reaped.
+running() {
+  local state=""
+  { read -r _ _ state _ <"/proc/$demo/stat"; } 2>/dev/null
+  [ -n "$state" ] && [ "$state" != Z ]
+}
+# finish: waits for the program (at most $1 s), sets status and took_ms.
+finish() {
+  local t0 deadline
+  t0=$(now_ms)
+  deadline=$(( t0 + $1 * 1000 ))
+  while running && [ "$(now_ms)" -lt "$deadline" ]; do sleep 0.02; done
+  took_ms=$(( $(now_ms) - t0 ))
+  if running; then
+    kill -KILL "$demo"; wait "$demo" 2>/dev/null; status=timeout
+  else
+    wait "$demo"; status=$?
+  fi
+  demo=""
+}
+window_id() { xdotool search --name '^vgademo$' 2>/dev/null | head -1; }
+# wait_window: sets win once the window is mapped (at most 60 s).
+wait_window() {
+  win=""
+  for _ in $(seq 600); do
+    win=$(window_id)
+    [ -n "$win" ] && return 0
+    running || return 1
+    sleep 0.1
+  done
+  return 1
+}
+# shot FILE: the window's content as PNG; sets W and H, the window's size.
+shot() {
+  import -silent -window "$win" "png:$1" 2>/dev/null || return 1
+  read -r W H < <(convert "$1" -format '%w %h\n' info:)
+}
+# The 4:3 picture area in a window of W x H, as the front end places it.
+area() {
+  if (( 3 * W >= 4 * H )); then AW=$(( (4 * H + 1) / 3 )); AH=$H; else AW=$W; AH=$(( (3 * W + 2) / 4 )); fi
+  AX=$(( (W - AW) / 2 )); AY=$(( (H - AH) / 2 ))
+}
+# vga FILE: the picture area sampled back to 320x200 grey levels; prints
+# the brightest level (0..255) in each region of the screen:
+#   plasma (20..299 x 20..159), margins (rows 0..15 and 195..199, columns
+#   0..15 and 304..319), hero (70..243 x 40..119), outside the hero (and
+#   beyond the one pixel around it that the smooth scaling blends).
+vga() {
+  area
+  convert "$1" -crop "${AW}x${AH}+${AX}+${AY}" +repage -sample '320x200!' -colorspace gray -depth 8 gray:- |
+    od -An -v -tu1 | awk '
+      { for (i = 1; i <= NF; i++) { x = n % 320; y = int(n / 320); v = $i; n++
+          if (x >= 22 && x <= 297 && y >= 22 && y <= 157 && v > p) p = v
+          if ((y <= 15 || y >= 195 || x <= 15 || x >= 304) && v > m) m = v
+          if (x >= 70 && x <= 243 && y >= 40 && y <= 119 && v > h) h = v
+          near = x >= 68 && x <= 245 && y >= 38 && y <= 121   # smoothed edges
+          if (!near && v > o) o = v } }
+      END { print p + 0, m + 0, h + 0, o + 0 }'
+}
+# The bounding box of everything not black in FILE (cropped to the top
+# TOP rows when given): "width height left top".
+bbox() {
+  local crop=()
+  [ -n "${2:-}" ] && crop=(-crop "${W}x${2}+0+0" +repage)
+  convert "$1" "${crop[@]}" -bordercolor black -border 1 -fuzz 12% -trim -format '%w %h %X %Y' info: |
+    awk '{ print $1, $2, $3 - 1, $4 - 1 }'
+}
+near() { local d=$(( $1 - $2 )); (( d >= -$3 && d <= $3 )); }
+# wait_plasma: until the plasma is shown at full strength (at most 60 s).
+wait_plasma() {
+  for _ in $(seq 120); do
+    running || return 1
+    if shot "$tmp/s.png"; then
+      read -r p m h o < <(vga "$tmp/s.png")
+      if (( p > 150 && m < 8 )); then sleep 1.5; return 0; fi  # then past the fade-in
+    fi
+    sleep 0.5
+  done
+  return 1
+}
+# The plasma window (columns 20..299, rows 20..159) must land where the 4:3
+# picture area puts it, with only black around it down to row 150.
+check_plasma_geometry() {
+  local what=$1 bw bh bx by top
+  shot "$tmp/g.png" || { fail "$what: no screenshot"; return; }
+  area
+  top=$(( AY + 150 * AH / 200 ))
+  read -r bw bh bx by < <(bbox "$tmp/g.png" "$top")
+  local ex=$(( AX + 20 * AW / 320 )) ew=$(( 280 * AW / 320 )) ey=$(( AY + 20 * AH / 200 ))
+  if near "$bx" "$ex" 4 && near "$bw" "$ew" 8 && near "$by" "$ey" 4 && near "$bh" $(( top - ey )) 4; then
+    pass "$what: ${W}x${H} window, plasma at ${bx},${by} size ${bw}x$(( bh )) (4:3 area ${AW}x${AH}+${AX}+${AY})"
+  else
+    fail "$what: ${W}x${H} window, plasma box ${bw}x${bh}+${bx}+${by}, expected ${ew}x$(( top - ey ))+${ex}+${ey}"
+    cp "$tmp/g.png" "/tmp/window_test_$$.png" && echo "  screenshot kept: /tmp/window_test_$$.png"
+  fi
+}
+
+# --- The whole demo, with arguments and odd environment variables ----------------
+start env -i "${run_env[@]}" LANG=xx_XX.bogus LC_ALL=tlh TERM=dumb COLUMNS=-1 TZ=Mars/Olympus \
+  VGADEMO=1 VGADEMO_SCENE=3 VGADEMO_FPS=1 -- --help -x 13 --keys 1,2 /dev/null
+if ! wait_window; then
+  fail "the window did not appear"; cat "$tmp/err"; finish 1; exit 1
+fi
+read -r W H < <(xdotool getwindowgeometry "$win" | awk '/Geometry/ { sub("x", " ", $2); print $2 }')
+[ "$W" = 960 ] && [ "$H" = 720 ] && pass "window opens at 960x720" || fail "window opens at ${W}x${H}, not 960x720"
+if wait_plasma; then
+  pass "the plasma scene shows"
+  check_plasma_geometry "4:3 picture"
+  # Wider than 4:3: bars left and right. Taller: bars above and below.
+  xdotool windowmove "$win" 0 0 windowsize "$win" 1200 600; sleep 1.5
+  check_plasma_geometry "letterboxed wide"
+  xdotool windowsize "$win" 600 800; sleep 1.5
+  check_plasma_geometry "letterboxed tall"
+else
+  fail "the plasma never showed"
+fi
+
+xdotool key --window "$win" space
+# The picture scene fills the whole screen, margins included. The window
+# stays 600x800: the bars above and below must stay black.
+seen=""
+for _ in $(seq 240); do
+  running || break
+  if shot "$tmp/s.png"; then
+    read -r p m h o < <(vga "$tmp/s.png")
+    if (( m > 20 )); then seen=1; break; fi
+  fi
+  sleep 0.25
+done
+if [ -n "$seen" ]; then
+  pass "a key ends the plasma scene; the picture scene shows"
+  read -r bw bh bx by < <(bbox "$tmp/s.png"); area
+  (( by >= AY - 1 && by + bh <= AY + AH + 1 && bx >= AX - 1 && bx + bw <= AX + AW + 1 )) &&
+    pass "the picture stays within its 4:3 area ${AW}x${AH}+${AX}+${AY}" ||
+    fail "content ${bw}x${bh}+${bx}+${by} outside the 4:3 area ${AW}x${AH}+${AX}+${AY}"
+else
+  fail "no picture scene after the key"
+fi
+
+# The flame scene: the hero picture with its fire, and black everywhere
+# else, on three screenshots in a row (the picture scene's fade-out could
+# pass for it once).
+flame=0
+for _ in $(seq 400); do
+  running || break
+  if shot "$tmp/s.png"; then
+    read -r p m h o < <(vga "$tmp/s.png")
+    if (( h > 40 && o < 8 )); then flame=$((flame + 1)); else flame=0; fi
+    (( flame >= 3 )) && break
+  fi
+  sleep 0.25
+done
+if (( flame >= 3 )); then
+  pass "the flame scene shows"
+  xdotool key --window "$win" Return
+  finish 30
+  [ "$status" = 0 ] && pass "a key ends the flame scene and the program, status 0" ||
+    fail "after the last key: status $status"
+  [ -z "$(window_id)" ] && pass "the window is gone" || fail "the window is still there"
+  [ ! -s "$tmp/out" ] && [ ! -s "$tmp/err" ] && pass "nothing printed" ||
+    { fail "the program printed:"; cat "$tmp/out" "$tmp/err"; }
+else
+  fail "no flame scene"
+  finish 1
+fi
+
+# --- Stopped from outside: at once, status 0 --------------------------------------
+for sig in TERM INT; do
+  start env -i "${run_env[@]}" --
+  if wait_window && wait_plasma; then
+    kill -"$sig" "$demo"
+    finish 5
+    if [ "$status" = 0 ] && (( took_ms <= 1000 )); then
+      pass "SIG$sig during the plasma scene: status 0 after ${took_ms} ms"
+    else
+      fail "SIG$sig during the plasma scene: status $status after ${took_ms} ms"
+    fi
+    [ -z "$(window_id)" ] || fail "SIG$sig: the window is still there"
+    [ ! -s "$tmp/err" ] || { fail "SIG$sig: the program printed:"; cat "$tmp/err"; }
+  else
+    fail "SIG$sig: no window with the plasma"; finish 1
+  fi
+done
+
+# --- Closing the window, traced: no file opened for writing -----------------------
+start strace -f -qq -e trace=open,openat,openat2,creat -o "$tmp/trace" env -i "${run_env[@]}" --
+if wait_window && wait_plasma; then
+  "$tmp/wmclose" "$win"
+  finish 10
+  [ "$status" = 0 ] && pass "closing the window ends the program, status 0 after ${took_ms} ms" ||
+    fail "closing the window: status $status after ${took_ms} ms"
+  # What may be opened for writing: devices, /proc and /sys, and the GL
+  # driver's compiled-shader cache (Mesa keeps it per user; it is the
+  # driver's, not the program's).
+  writes=$(grep -E 'O_WRONLY|O_RDWR|O_CREAT|O_TRUNC|creat\(' "$tmp/trace" | grep -v '= -1 ' |
+    grep -v -E '"/(dev|proc|sys)/' | grep -v -F "\"$tmp/home/.cache/mesa_shader_cache" || true)
+  [ -z "$writes" ] && pass "no file opened for writing" || { fail "files opened for writing:"; echo "$writes"; }
+  grep -q 'openat' "$tmp/trace" || fail "the trace holds no openat at all"
+else
+  fail "traced run: no window with the plasma"; finish 1
+fi
+
+if (( failures > 0 )); then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "all window checks passed"
