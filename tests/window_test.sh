@@ -128,12 +128,18 @@ finish() {
   fi
   demo=""
 }
-window_id() { xdotool search --name '^vgademo$' 2>/dev/null | head -1; }
-# wait_window: sets win once the window is mapped (at most 60 s).
+# X clients that wait on the server get a time limit: a server kept
+# grabbed must fail the test, not hang it.
+xdo() { timeout 20 xdotool "$@"; }
+window_id() { xdo search "$@" --name '^vgademo$' 2>/dev/null | head -1; }
+# wait_window: sets win once the window is mapped (at most 60 s). A window
+# that has its name but is not yet viewable must not be photographed:
+# import holds the server grabbed while it waits for the window, and so
+# keeps the program from ever mapping it.
 wait_window() {
   win=""
   for _ in $(seq 600); do
-    win=$(window_id)
+    win=$(window_id --onlyvisible)
     [ -n "$win" ] && return 0
     running || return 1
     sleep 0.1
@@ -142,7 +148,7 @@ wait_window() {
 }
 # shot FILE: the window's content as PNG; sets W and H, the window's size.
 shot() {
-  import -silent -window "$win" "png:$1" 2>/dev/null || return 1
+  timeout 20 import -silent -window "$win" "png:$1" 2>/dev/null || return 1
   read -r W H < <(convert "$1" -format '%w %h\n' info:)
 }
 # The 4:3 picture area in a window of W x H, as the front end places it.
@@ -211,21 +217,21 @@ start env -i "${run_env[@]}" LANG=xx_XX.bogus LC_ALL=tlh TERM=dumb COLUMNS=-1 TZ
 if ! wait_window; then
   fail "the window did not appear"; cat "$tmp/err"; finish 1; exit 1
 fi
-read -r W H < <(xdotool getwindowgeometry "$win" | awk '/Geometry/ { sub("x", " ", $2); print $2 }')
+read -r W H < <(xdo getwindowgeometry "$win" | awk '/Geometry/ { sub("x", " ", $2); print $2 }')
 [ "$W" = 960 ] && [ "$H" = 720 ] && pass "window opens at 960x720" || fail "window opens at ${W}x${H}, not 960x720"
 if wait_plasma; then
   pass "the plasma scene shows"
   check_plasma_geometry "4:3 picture"
   # Wider than 4:3: bars left and right. Taller: bars above and below.
-  xdotool windowmove "$win" 0 0 windowsize "$win" 1200 600; sleep 1.5
+  xdo windowmove "$win" 0 0 windowsize "$win" 1200 600; sleep 1.5
   check_plasma_geometry "letterboxed wide"
-  xdotool windowsize "$win" 600 800; sleep 1.5
+  xdo windowsize "$win" 600 800; sleep 1.5
   check_plasma_geometry "letterboxed tall"
 else
   fail "the plasma never showed"
 fi
 
-xdotool key --window "$win" space
+xdo key --window "$win" space
 # The picture scene fills the whole screen, margins included. The window
 # stays 600x800: the bars above and below must stay black.
 seen=""
@@ -262,7 +268,7 @@ for _ in $(seq 400); do
 done
 if (( flame >= 3 )); then
   pass "the flame scene shows"
-  xdotool key --window "$win" Return
+  xdo key --window "$win" Return
   finish 30
   [ "$status" = 0 ] && pass "a key ends the flame scene and the program, status 0" ||
     fail "after the last key: status $status"
@@ -295,7 +301,7 @@ done
 # --- Closing the window, traced: no file opened for writing -----------------------
 start strace -f -qq -e trace=open,openat,openat2,creat -o "$tmp/trace" env -i "${run_env[@]}" --
 if wait_window && wait_plasma; then
-  "$tmp/wmclose" "$win"
+  timeout 20 "$tmp/wmclose" "$win"
   finish 10
   [ "$status" = 0 ] && pass "closing the window ends the program, status 0 after ${took_ms} ms" ||
     fail "closing the window: status $status after ${took_ms} ms"
