@@ -3,7 +3,6 @@
 #include "text/hanout.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <array>
 #include <cstring>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "pc/pc.h"
+#include "support/iconv_johab.h"
 
 namespace {
 
@@ -88,19 +88,8 @@ Glyph10 expectedGlyph(int h1, int h2, int h3) {
   return g;
 }
 
-std::string iconvJohab(const std::string& utf8) {
-  iconv_t cd = iconv_open("JOHAB", "UTF-8");
-  if (cd == iconv_t(-1)) return {};
-  std::string in = utf8, out(utf8.size() * 2 + 8, '\0');
-  char* ip = in.data();
-  char* op = out.data();
-  size_t il = in.size(), ol = out.size();
-  size_t r = iconv(cd, &ip, &il, &op, &ol);
-  iconv_close(cd);
-  if (r == size_t(-1)) return {};
-  out.resize(out.size() - ol);
-  return out;
-}
+using testing_support::iconvJohab;
+
 std::string utf8Of(char32_t cp) {
   return {char(0xE0 | (cp >> 12)), char(0x80 | ((cp >> 6) & 0x3F)), char(0x80 | (cp & 0x3F))};
 }

@@ -3,28 +3,16 @@
 #include "text/johab.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <cstring>
 #include <string>
 #include <type_traits>
 
+#include "support/iconv_johab.h"
+
 namespace {
 
-// glibc's UTF-8 to JOHAB conversion of `utf8`; empty when it fails.
-std::string iconvJohab(const std::string& utf8) {
-  iconv_t cd = iconv_open("JOHAB", "UTF-8");
-  if (cd == iconv_t(-1)) return {};
-  std::string in = utf8, out(utf8.size() * 2 + 8, '\0');
-  char* ip = in.data();
-  char* op = out.data();
-  size_t il = in.size(), ol = out.size();
-  size_t r = iconv(cd, &ip, &il, &op, &ol);
-  iconv_close(cd);
-  if (r == size_t(-1)) return {};
-  out.resize(out.size() - ol);
-  return out;
-}
+using testing_support::iconvJohab;
 
 std::string utf8Of(char32_t cp) {  // three-byte sequences only
   std::string s;

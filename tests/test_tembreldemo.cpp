@@ -21,11 +21,13 @@
 #include "scenes/tembreldemo.h"
 #include "shell/null.h"
 #include "support/recorder.h"
+#include "support/ripple_model.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<UC>;
+using testing_support::rippleStep;
 
 // Runs the code with `dir` as the current directory.
 class InDir {
@@ -95,18 +97,6 @@ void expectBlackEnd() {
   EXPECT_TRUE(allZero(pc::dac(), 768));
 }
 
-// One step of the ripple as the screen shows it (see the wave tests).
-void rippleStep(Bytes& scr, const Bytes& pic, int k) {
-  for (int i = 0; i < 200; ++i) {
-    int entry = _SinTable[(9 * k + 9 * i) % 360], j = 2 * k;
-    int s = entry * j / 100;
-    if ((entry == 75 || entry == -75) && j == 84) s = entry > 0 ? 62 : -62;
-    for (int c = 0; c < 320; ++c) {
-      long off = 320L * i + s + c;
-      if (off >= 0 && off < 64000) scr[off] = pic[320 * i + c];
-    }
-  }
-}
 
 // The screen the ripple starts from: the title over the picture with its
 // colour 0 transparent. Above a column's first title pixel the reveal's

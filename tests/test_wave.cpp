@@ -13,8 +13,11 @@
 #include "palette/palette.h"
 #include "pc/pc.h"
 #include "support/recorder.h"
+#include "support/ripple_model.h"
 
 namespace {
+
+using testing_support::rippleStep;
 
 using Bytes = std::vector<UC>;
 
@@ -107,20 +110,6 @@ TEST(Wave, RunsAreCutAtTheEndsOfTheScreen) {
   std::memset(pc::video(), 0, 64000);
   dHWave(100.0, 10, 0, reinterpret_cast<char*>(buf.data()));  // all rows +17
   for (int c = 17; c < 320; ++c) ASSERT_EQ(pc::video()[320 * 199 + c], buf[320 * 199 + c - 17]) << c;
-}
-
-// One frame of the ripple as the screen must show it: step k, rows in
-// order, row i at entry 9(k + i) mod 360, exact integer shifts.
-void rippleStep(Bytes& scr, const Bytes& pic, int k) {
-  for (int i = 0; i < 200; ++i) {
-    int entry = _SinTable[(9 * k + 9 * i) % 360], j = 2 * k;
-    int s = entry * j / 100;
-    if ((entry == 75 || entry == -75) && j == 84) s = entry > 0 ? 62 : -62;
-    for (int c = 0; c < 320; ++c) {
-      long off = 320L * i + s + c;
-      if (off >= 0 && off < 64000) scr[off] = pic[320 * i + c];
-    }
-  }
 }
 
 TEST(Wave, RipplesFiftyOneFramesWhileFadingToBlack) {
