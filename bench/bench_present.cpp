@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "host/present.h"
+#include "host/scale.h"
 #include "host/sdl_audio.h"
 #include "host/sdl_sink.h"
 #include "host/sdl_window.h"
@@ -46,6 +47,22 @@ void BM_FrameToArgb(benchmark::State& state) {
   state.SetBytesProcessed(std::int64_t(state.iterations()) * 64000);
 }
 BENCHMARK(BM_FrameToArgb)->Unit(benchmark::kMicrosecond);
+
+// The CPU's scaling of a frame into the window's 4:3 area, per frame: what
+// a window that no GPU draws costs 70 times a second. Arguments: the area.
+void BM_ScaleFrame(benchmark::State& state) {
+  Frame f;
+  int w = int(state.range(0)), h = int(state.range(1));
+  host::Scaler s;
+  s.configure(w, h, host::layoutFor(w, h).prescale);
+  std::vector<std::uint32_t> out(std::size_t(w) * std::size_t(h));
+  for (auto _ : state) {
+    s.scale(f.video.data(), f.dac.data(), out.data(), std::ptrdiff_t(w) * 4);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ScaleFrame)->Args({640, 480})->Args({960, 720})->Args({1440, 1080})->Unit(benchmark::kMicrosecond);
 
 // One audio buffer of the square wave (512 samples, about 11 ms of sound).
 void BM_SpeakerFill(benchmark::State& state) {

@@ -34,6 +34,21 @@ void Window::open() {
                              kDefaultWidth, kDefaultHeight,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) throw SdlError("cannot open a window");
+  // The window's own pixels, never a GL texture standing in for them: with
+  // a GPU that would only move our copy elsewhere, and without one a
+  // software GL (the usual case on a virtual X server) costs far more CPU
+  // than the scaling itself.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_GetWindowSurface(window_)) {
+    useSurface_ = true;
+    rendererName_ = "surface";
+    dirty_ = true;
+    return;
+  }
+  openRenderer();
+}
+
+void Window::openRenderer() {
   // No SDL_RENDERER_PRESENTVSYNC: the PC keeps its own 70 Hz and must never
   // wait for the host's display.
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
@@ -50,6 +65,10 @@ void Window::open() {
 }
 
 void Window::close() {
+  if (staging_) SDL_FreeSurface(staging_);
+  staging_ = nullptr;
+  scaler_.configure(0, 0, 1);
+  useSurface_ = false;
   if (target_) SDL_DestroyTexture(target_);
   if (frame_) SDL_DestroyTexture(frame_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -60,6 +79,7 @@ void Window::close() {
   prescale_ = 0;
   shown_ = false;
   dirty_ = true;
+  textureStale_ = true;
 }
 
 void Window::resetTextures() {
@@ -72,7 +92,7 @@ void Window::resetTextures() {
   if (!frame_) throw SdlError("cannot make the frame texture");
   if (SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest) != 0)
     throw SdlError("cannot set the frame texture's filter");
-  shown_ = false;
+  textureStale_ = true;
   dirty_ = true;
 }
 
@@ -92,21 +112,17 @@ void Window::show(const UC* video, const UC* dac) {
               std::memcmp(dac, lastDac_.data(), 768) == 0;
   if (same && !dirty_) return;
   if (!same) {
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(frame_, nullptr, &pixels, &pitch) != 0) throw SdlError("cannot fill the frame texture");
-    if (pitch == 320 * 4) {
-      frameToArgb(video, dac, static_cast<std::uint32_t*>(pixels));
-    } else {
-      std::vector<std::uint32_t> argb(64000);
-      frameToArgb(video, dac, argb.data());
+    // Under a still palette only the rows that differ need drawing again.
+    if (shown_ && std::memcmp(dac, lastDac_.data(), 768) == 0) {
       for (int y = 0; y < 200; ++y)
-        std::memcpy(static_cast<UC*>(pixels) + y * pitch, argb.data() + 320 * y, 320 * 4);
+        if (std::memcmp(video + 320 * y, lastVideo_.data() + 320 * y, 320) != 0) changedRows_.set(std::size_t(y));
+    } else {
+      changedRows_.set();
     }
-    SDL_UnlockTexture(frame_);
     std::memcpy(lastVideo_.data(), video, 64000);
     std::memcpy(lastDac_.data(), dac, 768);
     shown_ = true;
+    textureStale_ = true;
   }
   present();
 }
@@ -116,6 +132,75 @@ void Window::redrawIfNeeded() {
 }
 
 void Window::present() {
+  if (useSurface_) presentSurface();
+  else presentRenderer();
+  dirty_ = false;
+  changedRows_.reset();
+}
+
+void Window::presentSurface() {
+  // SDL makes the surface anew when the window's size has changed.
+  SDL_Surface* s = SDL_GetWindowSurface(window_);
+  if (!s) throw SdlError("cannot draw in the window");
+  Layout l = layoutFor(s->w, s->h);
+  if (scaler_.width() != l.area.w || scaler_.height() != l.area.h) {
+    scaler_.configure(l.area.w, l.area.h, l.prescale);
+    if (staging_) SDL_FreeSurface(staging_);
+    staging_ = nullptr;
+    dirty_ = true;
+  }
+  bool direct = s->format->BytesPerPixel == 4 && s->format->Rmask == 0xFF0000u &&
+                s->format->Gmask == 0xFF00u && s->format->Bmask == 0xFFu;
+  if (!direct && !staging_) {
+    staging_ = SDL_CreateRGBSurfaceWithFormat(0, l.area.w, l.area.h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!staging_) throw SdlError("cannot make the scaling surface");
+  }
+  // The bars only need drawing when the surface is new or was exposed; then
+  // the whole picture is drawn and sent again too.
+  bool full = dirty_;
+  if (full) changedRows_.set();
+  if (full && SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0)) != 0)
+    throw SdlError("cannot draw in the window");
+  if (direct) {
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) throw SdlError("cannot draw in the window");
+    auto* at = static_cast<UC*>(s->pixels) + std::ptrdiff_t(l.area.y) * s->pitch + 4 * l.area.x;
+    scaler_.scale(lastVideo_.data(), lastDac_.data(), reinterpret_cast<std::uint32_t*>(at), s->pitch,
+                  &changedRows_);
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  } else {
+    scaler_.scale(lastVideo_.data(), lastDac_.data(), static_cast<std::uint32_t*>(staging_->pixels),
+                  staging_->pitch, &changedRows_);
+    SDL_Rect to = l.area;
+    if (SDL_BlitSurface(staging_, nullptr, s, &to) != 0) throw SdlError("cannot draw in the window");
+  }
+  int sent = 0;
+  if (full) {
+    sent = SDL_UpdateWindowSurface(window_);
+  } else {
+    std::vector<SDL_Rect> rects;
+    for (auto [first, end] : scaler_.bands(changedRows_))
+      rects.push_back({l.area.x, l.area.y + first, l.area.w, end - first});
+    if (!rects.empty()) sent = SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
+  }
+  if (sent != 0) throw SdlError("cannot draw in the window");
+}
+
+void Window::presentRenderer() {
+  if (textureStale_ && shown_) {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(frame_, nullptr, &pixels, &pitch) != 0) throw SdlError("cannot fill the frame texture");
+    if (pitch == 320 * 4) {
+      frameToArgb(lastVideo_.data(), lastDac_.data(), static_cast<std::uint32_t*>(pixels));
+    } else {
+      std::vector<std::uint32_t> argb(64000);
+      frameToArgb(lastVideo_.data(), lastDac_.data(), argb.data());
+      for (int y = 0; y < 200; ++y)
+        std::memcpy(static_cast<UC*>(pixels) + y * pitch, argb.data() + 320 * y, 320 * 4);
+    }
+    SDL_UnlockTexture(frame_);
+    textureStale_ = false;
+  }
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) throw SdlError("cannot size the window");
   Layout l = layoutFor(w, h);
@@ -127,7 +212,6 @@ void Window::present() {
       SDL_RenderClear(renderer_) != 0 || SDL_RenderCopy(renderer_, target_, nullptr, &l.area) != 0)
     throw SdlError("cannot draw the frame");
   SDL_RenderPresent(renderer_);
-  dirty_ = false;
 }
 
 void Window::toggleFullscreen() {

@@ -1,16 +1,24 @@
-// The window that shows mode 13h: each frame through the DAC into a 320x200
-// texture, blown up by a whole number with nearest filtering, then smoothly
-// scaled into the largest 4:3 area of the window (the CRT showed 320x200 on
-// a 4:3 tube), with black bars beside or above it.
+// The window that shows mode 13h: each frame through the DAC, blown up by a
+// whole number with nearest filtering, then smoothly scaled into the largest
+// 4:3 area of the window (the CRT showed 320x200 on a 4:3 tube), with black
+// bars beside or above it.
+//
+// Two ways to draw it. Where SDL can give the window's pixels directly (X11
+// shared memory, Wayland), the CPU scales each frame into them (host::Scaler):
+// about 0.1 ms a frame at 960x720, and no GL context to create at start-up.
+// Elsewhere an SDL renderer draws it: a 320x200 texture, a render target of
+// the blown-up size, then one linear copy into the area.
 #pragma once
 #include <SDL.h>
 
+#include <bitset>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "common/types.h"
+#include "host/scale.h"
 
 namespace host {
 
@@ -52,22 +60,32 @@ class Window {
   void redrawIfNeeded();
   void resetTextures();  // the renderer lost its textures as well
   void toggleFullscreen();
+  // "surface" when the CPU draws into the window's pixels, else the SDL
+  // renderer's name.
   const char* rendererName() const { return rendererName_; }
 
  private:
+  void openRenderer();
   void present();
+  void presentSurface();
+  void presentRenderer();
   void makeTarget(int prescale);
 
   SDL_Window* window_ = nullptr;
+  bool useSurface_ = false;
+  Scaler scaler_;                  // the surface's scaling, for its current size
+  SDL_Surface* staging_ = nullptr; // the area, when the surface's format is not 0xXXRRGGBB
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* frame_ = nullptr;   // 320x200, the DAC's colours
   SDL_Texture* target_ = nullptr;  // 320k x 200k
   int prescale_ = 0;
   const char* rendererName_ = "";
   bool dirty_ = true;
+  bool textureStale_ = true;       // frame_ does not hold lastVideo_ yet
   bool shown_ = false;             // lastVideo_/lastDac_ hold the frame on screen
   std::vector<UC> lastVideo_ = std::vector<UC>(64000);
   std::vector<UC> lastDac_ = std::vector<UC>(768);
+  std::bitset<200> changedRows_;   // VGA rows that differ from what the window shows
 };
 
 }  // namespace host
