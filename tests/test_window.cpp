@@ -172,6 +172,55 @@ TEST(SdlAudio, SilentWhenOffOrAboveWhatTheSampleRateCanCarry) {
   }
 }
 
+// Both ways of drawing, on SDL's offscreen driver: a frame of one colour
+// fills the 4:3 area with it and leaves the bars black; a frame that
+// changes only some rows under the same palette gives the same picture as
+// drawing it whole.
+TEST(SdlWindow, BothWaysOfDrawingFillTheAreaAndRedrawChangedRowsAlike) {
+  ignoreLeaks(true);
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no offscreen SDL video: " << SDL_GetError();
+  for (auto how : {host::Window::Drawing::Surface, host::Window::Drawing::Renderer}) {
+    host::Window window;
+    window.open(how);
+    SCOPED_TRACE(window.rendererName());
+    std::vector<UC> video(64000, 5), dac(768, 0);
+    dac[15] = 63, dac[16] = 32, dac[17] = 1;  // entry 5
+    dac[18] = 10, dac[19] = 63, dac[20] = 40;  // entry 6
+    window.show(video.data(), dac.data());
+    std::vector<std::uint32_t> rgb;
+    int w = 0, h = 0;
+    ASSERT_TRUE(window.readPixels(rgb, w, h)) << SDL_GetError();
+    host::Layout l = host::layoutFor(w, h);
+    ASSERT_EQ(w, 960);
+    ASSERT_EQ(h, 720);
+    const std::uint32_t five = 0xFF8204u;  // 63, 32, 1 on 8 bits: 255, 130, 4
+    int wrongInside = 0, wrongOutside = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        bool inside = x >= l.area.x && x < l.area.x + l.area.w && y >= l.area.y && y < l.area.y + l.area.h;
+        std::uint32_t p = rgb[std::size_t(y * w + x)] & 0xFFFFFFu;
+        (inside ? wrongInside : wrongOutside) += p != (inside ? five : 0u);
+      }
+    EXPECT_EQ(wrongInside, 0);
+    EXPECT_EQ(wrongOutside, 0);
+
+    for (int y = 40; y < 90; ++y)
+      for (int x = y; x < 320; x += 3) video[std::size_t(320 * y + x)] = 6;
+    window.show(video.data(), dac.data());
+    std::vector<std::uint32_t> partial;
+    ASSERT_TRUE(window.readPixels(partial, w, h));
+    window.invalidate();
+    window.redrawIfNeeded();
+    std::vector<std::uint32_t> whole;
+    ASSERT_TRUE(window.readPixels(whole, w, h));
+    EXPECT_EQ(partial, whole);
+    EXPECT_NE(partial, rgb);
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  ignoreLeaks(false);
+}
+
 // The sink on SDL's offscreen driver: a window nobody sees, but the same
 // events and the same drawing calls. The test plays both threads' parts:
 // the PC's (mode switches, frames) and the main thread's (serveOnce).

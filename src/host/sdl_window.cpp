@@ -28,7 +28,7 @@ Layout layoutFor(int w, int h, int maxPrescale) {
   return l;
 }
 
-void Window::open() {
+void Window::open(Drawing how) {
   if (window_) return;
   window_ = SDL_CreateWindow("vgademo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kDefaultWidth, kDefaultHeight,
@@ -39,7 +39,7 @@ void Window::open() {
   // software GL (the usual case on a virtual X server) costs far more CPU
   // than the scaling itself.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_GetWindowSurface(window_)) {
+  if (how == Drawing::Surface && SDL_GetWindowSurface(window_)) {
     useSurface_ = true;
     rendererName_ = "surface";
     dirty_ = true;
@@ -212,6 +212,18 @@ void Window::presentRenderer() {
       SDL_RenderClear(renderer_) != 0 || SDL_RenderCopy(renderer_, target_, nullptr, &l.area) != 0)
     throw SdlError("cannot draw the frame");
   SDL_RenderPresent(renderer_);
+}
+
+bool Window::readPixels(std::vector<std::uint32_t>& rgb, int& w, int& h) {
+  if (!window_) return false;
+  SDL_Surface* from = useSurface_ ? SDL_GetWindowSurface(window_) : nullptr;
+  if (!from && (!renderer_ || SDL_GetRendererOutputSize(renderer_, &w, &h) != 0)) return false;
+  if (from) w = from->w, h = from->h;
+  rgb.assign(std::size_t(w) * std::size_t(h), 0);
+  if (from)
+    return SDL_ConvertPixels(w, h, from->format->format, from->pixels, from->pitch, SDL_PIXELFORMAT_RGB888,
+                             rgb.data(), w * 4) == 0;
+  return SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, rgb.data(), w * 4) == 0;
 }
 
 void Window::toggleFullscreen() {

@@ -47,7 +47,10 @@ class Window {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  void open();   // throws SdlError
+  enum class Drawing { Surface, Renderer };
+  // Draws into the window's pixels unless asked for a renderer or SDL has
+  // no such pixels to give. Throws SdlError.
+  void open(Drawing how = Drawing::Surface);
   void close();
   bool isOpen() const { return window_ != nullptr; }
 
@@ -63,6 +66,9 @@ class Window {
   // "surface" when the CPU draws into the window's pixels, else the SDL
   // renderer's name.
   const char* rendererName() const { return rendererName_; }
+  // What the window shows, as 0xRRGGBB pixels row after row, with its size;
+  // false if it cannot be read back.
+  bool readPixels(std::vector<std::uint32_t>& rgb, int& w, int& h);
 
  private:
   void openRenderer();
