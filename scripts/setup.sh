@@ -3,7 +3,7 @@
 # any is missing. Runs apt-get as root, or through sudo otherwise.
 set -euo pipefail
 packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev zlib1g-dev
-          libgtest-dev libbenchmark-dev)
+          libgtest-dev libbenchmark-dev libxdamage-dev)
 case "${1:-}" in
   --test)
     # The window test runs the real program under an X server and drives it;
