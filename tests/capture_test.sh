@@ -46,6 +46,9 @@ mkdir -p "$work/ro" && chmod 555 "$work/ro"
 if [ "$(id -u)" -ne 0 ]; then
   "$capture" --trace "$work/ro/t.tsv" --max-frames 3 > /dev/null 2> "$work/err"; rc=$?
   check "unwritable trace gives 1" test "$rc" -eq 1
+  "$capture" --png "$work/ro" --max-frames 3 > /dev/null 2> "$work/err"; rc=$?
+  check "unwritable png dir gives 1" test "$rc" -eq 1
+  check "png error names the dir" grep -q "$work/ro" "$work/err"
 fi
 "$capture" --trace "$work/missing/dir/t.tsv" --max-frames 3 > /dev/null 2> "$work/err"; rc=$?
 check "trace in missing dir gives 1" test "$rc" -eq 1

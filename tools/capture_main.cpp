@@ -1,7 +1,5 @@
 // vgademo-capture: the demo on the virtual PC, frame-exact and much faster
 // than real time, with its frames written as the options ask.
-#include <malloc.h>
-
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -11,11 +9,6 @@
 
 int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);  // a closed video pipe is reported, not fatal
-  // Every PNG frame takes and gives back the compressor's few hundred KB:
-  // keep that memory in the process instead of returning it to the kernel
-  // each time.
-  mallopt(M_MMAP_THRESHOLD, 64 << 20);
-  mallopt(M_TRIM_THRESHOLD, 256 << 20);
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     std::puts(host::usage().c_str());

@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -189,91 +190,9 @@ class VideoPipe {
   UC rgb_[64000 * 3];
 };
 
-// PNG frames are compressed on worker threads while the PC runs on: the
-// encoding costs far more than the emulation. Each job holds its own copy of
-// the frame, and the queue is bounded so memory stays small.
-class PngPool {
- public:
-  explicit PngPool(std::string dir) : dir_(std::move(dir)) {
-    cpu_set_t cpus;
-    int n = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 2;
-    n = std::clamp(n, 1, 8);  // the PC itself needs little of a core
-    slots_.resize(size_t(2 * n));
-    for (auto& slot : slots_) free_.push_back(&slot);
-    for (int i = 0; i < n; ++i) workers_.emplace_back([this] { work(); });
-  }
-  ~PngPool() { finish(); }
-
-  // Queues a frame; reports an error of an earlier job, if any.
-  std::string add(std::uint64_t number, const UC* video, const UC* dac) {
-    std::unique_lock lock(m_);
-    spaceFree_.wait(lock, [this] { return !free_.empty(); });
-    if (!error_.empty()) return error_;
-    Job* j = free_.back();
-    free_.pop_back();
-    j->number = number;
-    std::memcpy(j->video, video, sizeof j->video);
-    std::memcpy(j->dac, dac, sizeof j->dac);
-    jobs_.push_back(j);
-    jobReady_.notify_one();
-    return {};
-  }
-
-  // Waits for every queued frame; reports the first error.
-  std::string finish() {
-    {
-      std::lock_guard lock(m_);
-      done_ = true;
-    }
-    jobReady_.notify_all();
-    for (auto& w : workers_) w.join();
-    workers_.clear();
-    return error_;
-  }
-
- private:
-  struct Job {
-    std::uint64_t number;
-    UC video[64000];
-    UC dac[768];
-  };
-
-  void work() {
-    for (;;) {
-      std::unique_lock lock(m_);
-      jobReady_.wait(lock, [this] { return done_ || !jobs_.empty(); });
-      if (jobs_.empty()) return;
-      Job* job = jobs_.front();
-      jobs_.pop_front();
-      bool failed = !error_.empty();
-      lock.unlock();
-      std::string err;
-      if (!failed) {  // after an error the run is ending: write no more
-        char name[32];
-        std::snprintf(name, sizeof name, "/frame-%06llu.png", static_cast<unsigned long long>(job->number));
-        err = writeIndexedPng(dir_ + name, job->video, 320, 200, job->dac);
-      }
-      lock.lock();
-      if (error_.empty()) error_ = err;
-      free_.push_back(job);
-      spaceFree_.notify_one();
-    }
-  }
-
-  std::string dir_;
-  std::mutex m_;
-  std::condition_variable jobReady_, spaceFree_;
-  std::vector<Job> slots_;
-  std::vector<Job*> free_;
-  std::deque<Job*> jobs_;
-  std::vector<std::thread> workers_;
-  bool done_ = false;
-  std::string error_;
-};
-
 class CaptureSink : public pc::Sink {
  public:
-  CaptureSink(const CaptureOptions& o, std::FILE* trace, VideoPipe* video, PngPool* png)
+  CaptureSink(const CaptureOptions& o, std::FILE* trace, VideoPipe* video, PngFrames* png)
       : o_(o), trace_(trace), video_(video), png_(png) {}
 
   void modeSet(int mode) override {
@@ -323,7 +242,7 @@ class CaptureSink : public pc::Sink {
   const CaptureOptions& o_;
   std::FILE* trace_;
   VideoPipe* video_;
-  PngPool* png_;
+  PngFrames* png_;
   int keysNow_ = 0;
   std::uint64_t frames_ = 0;
   bool haveLast_ = false;
@@ -343,6 +262,135 @@ std::string preparePngDir(const std::string& dir) {
 }
 
 }  // namespace
+
+// The encoding costs far more than the emulation, hence the workers. The
+// queue is bounded so memory stays small. Frames with the pixels of the frame
+// queued before them (a palette rotation over a still picture, a fade) share
+// its screen: their jobs wait for the compression made by the job of the
+// screen's first frame and write it with their own palette.
+struct PngFrames::Pool {
+  Pool(std::string dir, int threads) : dir_(std::move(dir)) {
+    int n = threads;
+    if (n <= 0) {
+      cpu_set_t cpus;
+      n = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 2;
+    }
+    n = std::clamp(n, 1, 8);  // the PC itself needs little of a core
+    slots_.resize(size_t(2 * n));
+    for (auto& slot : slots_) free_.push_back(&slot);
+    for (int i = 0; i < n; ++i) workers_.emplace_back([this] { work(); });
+  }
+  ~Pool() { finish(); }
+
+  // Queues a frame; reports an error of an earlier job, if any.
+  std::string add(std::uint64_t number, const UC* video, const UC* dac) {
+    Job* j;
+    {
+      std::unique_lock lock(m_);
+      spaceFree_.wait(lock, [this] { return !free_.empty(); });
+      if (!error_.empty()) return error_;
+      if (done_) return "a PNG frame given after the end of the run";
+      j = free_.back();
+      free_.pop_back();
+    }
+    j->number = number;
+    std::memcpy(j->dac, dac, sizeof j->dac);
+    j->first = !latest_ || std::memcmp(latest_->video, video, sizeof latest_->video) != 0;
+    if (j->first) {
+      latest_ = std::make_shared<Screen>();
+      std::memcpy(latest_->video, video, sizeof latest_->video);
+      ++compressions_;
+    }
+    j->screen = latest_;
+    {
+      std::lock_guard lock(m_);
+      jobs_.push_back(j);
+    }
+    jobReady_.notify_one();
+    return {};
+  }
+
+  std::uint64_t compressions() const { return compressions_; }
+
+  // Waits for every queued frame; reports the first error.
+  std::string finish() {
+    {
+      std::lock_guard lock(m_);
+      done_ = true;
+    }
+    jobReady_.notify_all();
+    for (auto& w : workers_) w.join();
+    workers_.clear();
+    return error_;
+  }
+
+ private:
+  // A screen and its compressed pixels, shared by the frames that show it.
+  struct Screen {
+    Screen() {}  // leaves video to its maker, who fills it at once
+    UC video[64000];
+    std::promise<PngPixels> compressed;  // by the job of its first frame
+    std::shared_future<PngPixels> pixels = compressed.get_future().share();
+  };
+  struct Job {
+    std::uint64_t number;
+    UC dac[768];
+    std::shared_ptr<Screen> screen;
+    bool first;  // the first frame of its screen: compresses it
+  };
+
+  void work() {
+    PngCompressor compressor;
+    for (;;) {
+      std::unique_lock lock(m_);
+      jobReady_.wait(lock, [this] { return done_ || !jobs_.empty(); });
+      if (jobs_.empty()) return;
+      Job* job = jobs_.front();
+      jobs_.pop_front();
+      bool failed = !error_.empty();
+      lock.unlock();
+      // Jobs are taken in order, so the first frame of this screen has been
+      // taken already and its compression will be ready. After an error the
+      // run is ending: write no more, but leave no job waiting.
+      Screen& screen = *job->screen;
+      if (job->first)
+        screen.compressed.set_value(failed ? PngPixels{} : compressor.compress(screen.video, 320, 200));
+      std::string err;
+      if (!failed) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame-%06llu.png", static_cast<unsigned long long>(job->number));
+        err = writeIndexedPng(dir_ + name, screen.pixels.get(), job->dac);
+      }
+      job->screen.reset();
+      lock.lock();
+      if (error_.empty()) error_ = err;
+      free_.push_back(job);
+      spaceFree_.notify_one();
+    }
+  }
+
+  std::string dir_;
+  std::mutex m_;
+  std::condition_variable jobReady_, spaceFree_;
+  std::vector<Job> slots_;
+  std::vector<Job*> free_;
+  std::deque<Job*> jobs_;
+  std::vector<std::thread> workers_;
+  bool done_ = false;
+  std::string error_;
+  // The adding thread's own: the screen of the last frame queued.
+  std::shared_ptr<Screen> latest_;
+  std::uint64_t compressions_ = 0;
+};
+
+PngFrames::PngFrames(std::string dir, int threads)
+    : pool_(std::make_unique<Pool>(std::move(dir), threads)) {}
+PngFrames::~PngFrames() = default;
+std::string PngFrames::add(std::uint64_t number, const UC* video, const UC* dac) {
+  return pool_->add(number, video, dac);
+}
+std::string PngFrames::finish() { return pool_->finish(); }
+std::uint64_t PngFrames::screensCompressed() const { return pool_->compressions(); }
 
 std::string usage() {
   return "usage: vgademo-capture [--keys F,F,...] [--png DIR] [--frames A:B] [--every N]\n"
@@ -444,8 +492,8 @@ CaptureResult runCapture(const CaptureOptions& o) {
     if (!r.error.empty()) return r;
   }
 
-  std::unique_ptr<PngPool> png;
-  if (!o.pngDir.empty()) png = std::make_unique<PngPool>(o.pngDir);
+  std::unique_ptr<PngFrames> png;
+  if (!o.pngDir.empty()) png = std::make_unique<PngFrames>(o.pngDir);
   auto sink = std::make_unique<CaptureSink>(o, trace, video.get(), png.get());
   auto t0 = std::chrono::steady_clock::now();
   pc::boot(pc::Clock::Virtual, sink.get());

@@ -3,9 +3,12 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "common/types.h"
 
 namespace host {
 
@@ -41,5 +44,29 @@ struct CaptureResult {
 CaptureResult runCapture(const CaptureOptions& options);
 
 std::string usage();
+
+// Writes DIR/frame-NNNNNN.png for each frame it is given, compressing on
+// worker threads while the caller runs on. A frame with the same pixels as
+// the one given before it shares that frame's compressed pixels: only its
+// palette is its own.
+class PngFrames {
+ public:
+  // `threads` 0: one per processor the process may run on, at most 8.
+  explicit PngFrames(std::string dir, int threads = 0);
+  ~PngFrames();  // waits for the queued frames
+
+  // Queues frame `number` (64000 screen bytes and 768 DAC components, both
+  // copied); reports an error of an earlier frame, if any.
+  std::string add(std::uint64_t number, const UC* video, const UC* dac);
+  // Waits for every queued frame; reports the first error.
+  std::string finish();
+  // How many of the frames added had pixels of their own to compress. On
+  // the thread that adds them.
+  std::uint64_t screensCompressed() const;
+
+ private:
+  struct Pool;
+  std::unique_ptr<Pool> pool_;
+};
 
 }  // namespace host

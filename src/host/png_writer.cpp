@@ -1,77 +1,141 @@
 #include "host/png_writer.h"
 
-#include <png.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <new>
 
+#include "host/crc32.h"
 #include "host/present.h"
 
 namespace host {
 namespace {
 
-struct PngError {
-  char message[200] = {};
-};
+// Frames are written by the thousand: zlib's fastest level, no row filters.
+// On the demo's frames (bench_png) the Sub filter saves a tenth of the size
+// for a fifth more time, and Z_RLE is faster by about as much but makes
+// files half as large again.
+constexpr int kLevel = 1;
 
-void onError(png_structp png, png_const_charp msg) {
-  auto* e = static_cast<PngError*>(png_get_error_ptr(png));
-  std::snprintf(e->message, sizeof e->message, "%s", msg);
-  png_longjmp(png, 1);
+UC* put32(UC* p, std::uint32_t v) {
+  p[0] = UC(v >> 24);
+  p[1] = UC(v >> 16);
+  p[2] = UC(v >> 8);
+  p[3] = UC(v);
+  return p + 4;
 }
 
-void onWarning(png_structp, png_const_charp) {}
+std::uint32_t chunkCrc(const char* type, const UC* data, std::size_t size) {
+  return crc32(data, size, crc32(type, 4));
+}
 
-// Kept apart from the caller so that nothing with a destructor lives across
-// the setjmp.
-bool encode(std::FILE* f, const UC* pixels, int width, int height, const UC* dac6, PngError& err) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &err, onError, onWarning);
-  if (!png) {
-    std::snprintf(err.message, sizeof err.message, "out of memory");
-    return false;
+// Length, type, data and CRC; returns the end.
+UC* putChunk(UC* p, const char* type, const UC* data, std::size_t size, std::uint32_t crc) {
+  p = put32(p, std::uint32_t(size));
+  std::memcpy(p, type, 4);
+  if (size) std::memcpy(p + 4, data, size);
+  return put32(p + 4 + size, crc);
+}
+
+bool validSize(int width, int height) {
+  return width >= 1 && height >= 1 && width <= kPngMaxSide && height <= kPngMaxSide;
+}
+
+std::string writeAll(int fd, const std::vector<UC>& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return std::strerror(n < 0 ? errno : EIO);
+    done += std::size_t(n);
   }
-  png_infop info = png_create_info_struct(png);
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_init_io(png, f);
-  // Frames are written by the thousand: fast compression, no row filters
-  // (they do not help palette images).
-  png_set_compression_level(png, 1);
-  png_set_compression_buffer_size(png, 1 << 16);
-  png_set_filter(png, 0, PNG_FILTER_NONE);
-  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color plte[256];
-  for (int i = 0; i < 256; ++i)
-    plte[i] = {dac6to8(dac6[3 * i]), dac6to8(dac6[3 * i + 1]), dac6to8(dac6[3 * i + 2])};
-  png_set_PLTE(png, info, plte, 256);
-  png_write_info(png, info);
-  for (int y = 0; y < height; ++y) png_write_row(png, pixels + y * width);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
+  return {};
 }
 
 }  // namespace
 
-std::string writeIndexedPng(const std::string& path, const UC* pixels, int width, int height,
-                            const UC* dac6) {
+PngCompressor::PngCompressor() {
+  ready_ = deflateInit2(&z_, kLevel, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+}
+
+PngCompressor::~PngCompressor() {
+  if (ready_) deflateEnd(&z_);
+}
+
+PngPixels PngCompressor::compress(const UC* pixels, int width, int height) {
+  PngPixels out;
+  if (!ready_ || !validSize(width, height) || deflateReset(&z_) != Z_OK) return out;
+  out.width = width;
+  out.height = height;
+  const std::size_t w = std::size_t(width), stride = w + 1;
+  try {
+    rows_.resize(stride * std::size_t(height));
+    for (std::size_t y = 0; y < std::size_t(height); ++y) {
+      rows_[y * stride] = 0;
+      std::memcpy(&rows_[y * stride + 1], pixels + y * w, w);
+    }
+    deflated_.resize(deflateBound(&z_, uLong(rows_.size())));
+    z_.next_in = rows_.data();
+    z_.avail_in = uInt(rows_.size());
+    z_.next_out = deflated_.data();
+    z_.avail_out = uInt(deflated_.size());
+    // The output has room for the bound, so one call ends the stream.
+    if (deflate(&z_, Z_FINISH) != Z_STREAM_END) return out;
+    out.idat.assign(deflated_.data(), deflated_.data() + z_.total_out);
+  } catch (const std::bad_alloc&) {
+    out.idat.clear();
+    return out;
+  }
+  out.crc = chunkCrc("IDAT", out.idat.data(), out.idat.size());
+  return out;
+}
+
+std::string writeIndexedPng(const std::string& path, const PngPixels& pixels, const UC* dac6) {
+  if (!validSize(pixels.width, pixels.height)) return path + ": no image of that size";
+  if (pixels.idat.empty()) return path + ": out of memory";
+
+  UC ihdr[13];
+  put32(ihdr, std::uint32_t(pixels.width));
+  put32(ihdr + 4, std::uint32_t(pixels.height));
+  const UC rest[5] = {8, 3, 0, 0, 0};  // 8 bits, palette, deflate, filters of method 0, no interlace
+  std::memcpy(ihdr + 8, rest, sizeof rest);
+  UC plte[768];
+  for (int i = 0; i < 768; ++i) plte[i] = dac6to8(dac6[i]);
+
+  static constexpr UC kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<UC> file;
+  try {
+    file.resize(sizeof kSignature + 12 + sizeof ihdr + 12 + sizeof plte + 12 + pixels.idat.size() + 12);
+  } catch (const std::bad_alloc&) {
+    return path + ": out of memory";
+  }
+  UC* p = file.data();
+  std::memcpy(p, kSignature, sizeof kSignature);
+  p = putChunk(p + sizeof kSignature, "IHDR", ihdr, sizeof ihdr, chunkCrc("IHDR", ihdr, sizeof ihdr));
+  p = putChunk(p, "PLTE", plte, sizeof plte, chunkCrc("PLTE", plte, sizeof plte));
+  p = putChunk(p, "IDAT", pixels.idat.data(), pixels.idat.size(), pixels.crc);
+  putChunk(p, "IEND", nullptr, 0, chunkCrc("IEND", nullptr, 0));
+
   std::string tmp = path + ".part";
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) return tmp + ": " + std::strerror(errno);
-  PngError err;
-  bool ok = encode(f, pixels, width, height, dac6, err);
-  int saved = errno;
-  bool closed = std::fclose(f) == 0;
-  if (!ok || !closed || std::rename(tmp.c_str(), path.c_str()) != 0) {
-    if (ok) saved = errno;
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return tmp + ": " + std::strerror(errno);
+  std::string err = writeAll(fd, file);
+  if (::close(fd) != 0 && err.empty()) err = std::strerror(errno);
+  if (err.empty() && std::rename(tmp.c_str(), path.c_str()) != 0) err = std::strerror(errno);
+  if (!err.empty()) {
     std::remove(tmp.c_str());
-    return path + ": " + (err.message[0] ? err.message : std::strerror(saved));
+    return path + ": " + err;
   }
   return {};
+}
+
+std::string writeIndexedPng(const std::string& path, const UC* pixels, int width, int height,
+                            const UC* dac6) {
+  if (!validSize(width, height)) return path + ": no image of that size";
+  PngCompressor compressor;
+  return writeIndexedPng(path, compressor.compress(pixels, width, height), dac6);
 }
 
 }  // namespace host

@@ -1,0 +1,327 @@
+// PNG output read back with libpng: the writer, the frame pool with its
+// shared compressed pixels, and the capture tool's frames against its trace.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/capture.h"
+#include "host/crc32.h"
+#include "host/png_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Decoded {
+  std::string error;  // empty when libpng read the whole file
+  png_uint_32 width = 0, height = 0;
+  int bitDepth = 0, colorType = 0;
+  std::vector<UC> pixels;
+  std::vector<UC> palette;  // red, green, blue per entry
+};
+
+void onReadError(png_structp png, png_const_charp msg) {
+  *static_cast<std::string*>(png_get_error_ptr(png)) = msg;
+  png_longjmp(png, 1);
+}
+
+// Kept apart so that what libpng's longjmp may skip lives in the caller.
+bool read(std::FILE* f, Decoded& d, std::vector<png_bytep>& rows) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &d.error, onReadError, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_init_io(png, f);
+  png_read_info(png, info);
+  d.width = png_get_image_width(png, info);
+  d.height = png_get_image_height(png, info);
+  d.bitDepth = png_get_bit_depth(png, info);
+  d.colorType = png_get_color_type(png, info);
+  png_colorp plte = nullptr;
+  int entries = 0;
+  if (png_get_PLTE(png, info, &plte, &entries) & PNG_INFO_PLTE)
+    for (int i = 0; i < entries; ++i) d.palette.insert(d.palette.end(), {plte[i].red, plte[i].green, plte[i].blue});
+  d.pixels.resize(std::size_t(d.width) * d.height);
+  rows.resize(d.height);
+  for (png_uint_32 y = 0; y < d.height; ++y) rows[y] = d.pixels.data() + std::size_t(y) * d.width;
+  png_read_image(png, rows.data());
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
+}
+
+// Indices and palette exactly as stored: no expansion, no conversion. A bad
+// chunk CRC is an error for libpng, so a file that decodes is sound.
+Decoded decode(const fs::path& path) {
+  Decoded d;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    d.error = "cannot open " + path.string();
+    return d;
+  }
+  std::vector<png_bytep> rows;
+  if (!read(f, d, rows) && d.error.empty()) d.error = "out of memory";
+  std::fclose(f);
+  return d;
+}
+
+// v*255/63 rounded, worked out apart from the code under test.
+std::vector<UC> widened(const UC* dac6) {
+  std::vector<UC> out(768);
+  for (int i = 0; i < 768; ++i) out[i] = UC(std::lround((dac6[i] & 63) * 255.0 / 63.0));
+  return out;
+}
+
+// Checks a written frame: 8-bit indexed, the given pixels, the DAC as palette.
+void expectFrame(const fs::path& file, const std::vector<UC>& pixels, int width, const UC* dac6) {
+  SCOPED_TRACE(file.string());
+  Decoded d = decode(file);
+  ASSERT_EQ(d.error, "");
+  EXPECT_EQ(d.width, png_uint_32(width));
+  EXPECT_EQ(d.height, png_uint_32(pixels.size() / size_t(width)));
+  EXPECT_EQ(d.bitDepth, 8);
+  EXPECT_EQ(d.colorType, PNG_COLOR_TYPE_PALETTE);
+  EXPECT_EQ(d.pixels, pixels);
+  EXPECT_EQ(d.palette, widened(dac6));
+}
+
+std::vector<std::string> namesIn(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    char tmpl[] = "/tmp/vgademo-png-XXXXXX";
+    if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp");
+    path_ = tmpl;
+  }
+  ~TempDir() { fs::remove_all(path_); }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::string frameName(std::uint64_t n) {
+  char name[32];
+  std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(n));
+  return name;
+}
+
+struct Screen {
+  std::vector<UC> video = std::vector<UC>(64000);
+  std::vector<UC> dac = std::vector<UC>(768);
+};
+
+// Noise on some rows and bands elsewhere, so the compressed pixels are of
+// ordinary size; different seeds differ in every row.
+Screen screen(unsigned seed) {
+  Screen s;
+  std::mt19937 rng(seed);
+  for (std::size_t i = 0; i < s.video.size(); ++i) s.video[i] = (i / 320) % 4 == 0 ? UC(rng()) : UC(i / 320 + seed);
+  for (UC& c : s.dac) c = UC(rng() % 64);
+  return s;
+}
+
+}  // namespace
+
+TEST(PngWriter, DecodesToThePixelsAndTheWidenedDac) {
+  TempDir dir;
+  // Every 6-bit value appears in the DAC (7 is prime to 64).
+  std::vector<UC> dac(768);
+  for (int i = 0; i < 768; ++i) dac[i] = UC(i * 7 % 64);
+  struct Size {
+    int width, height;
+  };
+  for (Size s : {Size{320, 200}, Size{1, 1}, Size{7, 3}, Size{1000, 2}, Size{1, 300}}) {
+    std::vector<UC> pixels(std::size_t(s.width) * std::size_t(s.height));
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = UC(i * 37 + i / std::size_t(s.width));
+    fs::path file = dir.path() / ("p" + std::to_string(s.width) + "x" + std::to_string(s.height) + ".png");
+    ASSERT_EQ(host::writeIndexedPng(file, pixels.data(), s.width, s.height, dac.data()), "");
+    expectFrame(file, pixels, s.width, dac.data());
+  }
+  for (auto& name : namesIn(dir.path())) EXPECT_EQ(name.find(".part"), std::string::npos) << name;
+}
+
+TEST(PngWriter, SharedCompressedPixelsTakeEachFilesOwnPalette) {
+  TempDir dir;
+  Screen a = screen(1), b = screen(2);
+  host::PngCompressor compressor;
+  host::PngPixels pixels = compressor.compress(a.video.data(), 320, 200);
+  ASSERT_FALSE(pixels.idat.empty());
+  ASSERT_EQ(host::writeIndexedPng(dir.path() / "a.png", pixels, a.dac.data()), "");
+  ASSERT_EQ(host::writeIndexedPng(dir.path() / "b.png", pixels, b.dac.data()), "");
+  // The same compressor goes on to the next image.
+  host::PngPixels next = compressor.compress(b.video.data(), 320, 200);
+  ASSERT_EQ(host::writeIndexedPng(dir.path() / "c.png", next, b.dac.data()), "");
+  expectFrame(dir.path() / "a.png", a.video, 320, a.dac.data());
+  expectFrame(dir.path() / "b.png", a.video, 320, b.dac.data());
+  expectFrame(dir.path() / "c.png", b.video, 320, b.dac.data());
+}
+
+TEST(PngWriter, RejectsSizesOutOfRangeAndLeavesNoFile) {
+  TempDir dir;
+  std::vector<UC> pixels(4, 1), dac(768, 0);
+  struct Size {
+    int width, height;
+  };
+  for (Size s : {Size{0, 1}, Size{1, 0}, Size{-3, 2}, Size{2, -1}, Size{host::kPngMaxSide + 1, 1},
+                 Size{1, host::kPngMaxSide + 1}}) {
+    SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
+    fs::path file = dir.path() / "bad.png";
+    EXPECT_NE(host::writeIndexedPng(file, pixels.data(), s.width, s.height, dac.data()).find(file.string()),
+              std::string::npos);
+    host::PngCompressor compressor;
+    EXPECT_TRUE(compressor.compress(pixels.data(), s.width, s.height).idat.empty());
+  }
+  // Pixels that failed to compress are reported, not written.
+  host::PngPixels none;
+  none.width = 2;
+  none.height = 2;
+  EXPECT_NE(host::writeIndexedPng(dir.path() / "none.png", none, dac.data()), "");
+  EXPECT_TRUE(namesIn(dir.path()).empty());
+}
+
+TEST(PngWriter, ReportsAFileThatCannotBeWrittenAndLeavesNoPart) {
+  TempDir dir;
+  Screen s = screen(3);
+  // No such directory: the temporary file cannot be created.
+  fs::path missing = dir.path() / "missing" / "f.png";
+  std::string err = host::writeIndexedPng(missing, s.video.data(), 320, 200, s.dac.data());
+  EXPECT_NE(err.find(missing.string()), std::string::npos) << err;
+  EXPECT_NE(err.find(std::strerror(ENOENT)), std::string::npos) << err;
+  // A directory in the file's place: written, but the rename fails.
+  fs::create_directory(dir.path() / "taken.png");
+  fs::create_directory(dir.path() / "taken.png" / "inside");
+  err = host::writeIndexedPng(dir.path() / "taken.png", s.video.data(), 320, 200, s.dac.data());
+  EXPECT_NE(err.find((dir.path() / "taken.png").string()), std::string::npos) << err;
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"taken.png"});
+}
+
+// Frames that repeat the pixels of the frame before them share its
+// compression, whatever their palette; a change of pixels, even back to
+// earlier ones, compresses again. Several workers, so that frames wait for
+// a compression running on another thread.
+TEST(PngFrames, SamePixelsUnderANewPaletteShareOneCompression) {
+  for (int threads : {1, 4}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    TempDir dir;
+    std::vector<Screen> pictures = {screen(10), screen(11), screen(12)};
+    // Which picture each frame shows; each frame has a palette of its own.
+    std::vector<int> shows = {0, 0, 0, 1, 1, 0, 2, 2, 2, 2, 1, 0, 0};
+    std::mt19937 rng(5);
+    for (int i = 0; i < 40; ++i) shows.push_back(rng() % 3 == 0 ? int(rng() % 3) : shows.back());
+    std::vector<std::vector<UC>> dacs;
+    std::uint64_t changes = 0;
+    host::PngFrames frames(dir.path(), threads);
+    for (std::size_t n = 0; n < shows.size(); ++n) {
+      dacs.push_back(screen(unsigned(100 + n)).dac);
+      changes += n == 0 || shows[n] != shows[n - 1];
+      ASSERT_EQ(frames.add(n, pictures[size_t(shows[n])].video.data(), dacs.back().data()), "");
+    }
+    ASSERT_EQ(frames.finish(), "");
+    EXPECT_EQ(frames.screensCompressed(), changes);
+    ASSERT_EQ(namesIn(dir.path()).size(), shows.size());
+    for (std::size_t n = 0; n < shows.size(); ++n)
+      expectFrame(dir.path() / frameName(n), pictures[size_t(shows[n])].video, 320, dacs[n].data());
+  }
+}
+
+TEST(PngFrames, AWriteFailureIsReportedAndEndsTheRun) {
+  TempDir dir;
+  fs::path gone = dir.path() / "gone";  // never created
+  Screen a = screen(20), b = screen(21);
+  host::PngFrames frames(gone, 2);
+  std::string err;
+  // Later frames report the error of an earlier one; the pool never stalls.
+  for (std::uint64_t n = 0; n < 200 && err.empty(); ++n) err = frames.add(n, (n % 3 ? a : b).video.data(), a.dac.data());
+  std::string last = frames.finish();
+  EXPECT_NE(last, "");
+  if (!err.empty()) {
+    EXPECT_EQ(err, last);
+  }
+  EXPECT_NE(last.find((gone / "frame-").string()), std::string::npos) << last;
+  EXPECT_NE(last.find(std::strerror(ENOENT)), std::string::npos) << last;
+  EXPECT_NE(frames.add(500, a.video.data(), a.dac.data()), "") << "a frame after the end";
+  EXPECT_TRUE(namesIn(dir.path()).empty());
+}
+
+// The capture tool over the plasma scene's start, where the palette turns
+// over a still picture and a scrolling message changes the pixels every few
+// frames: each PNG holds exactly the screen and the DAC its trace line names.
+TEST(Capture, PngFramesHoldTheTracedScreenAndDac) {
+  TempDir dir;
+  fs::current_path(VGADEMO_SOURCE_DIR "/assets");
+  std::string error;
+  auto options = host::parseCaptureOptions({"--png", (dir.path() / "png").string(), "--trace", (dir.path() / "t.tsv").string(),
+                                            "--frames", "280:340", "--max-frames", "341"},
+                                           error);
+  ASSERT_TRUE(options) << error;
+  host::CaptureResult r = host::runCapture(*options);
+  ASSERT_EQ(r.error, "");
+  ASSERT_EQ(r.frames, 341u);
+
+  // Back from 8 bits to the DAC's 6 (the widening is one to one); 0xFF for
+  // a value that no 6-bit value gives.
+  std::vector<UC> all6(768), narrowed(256, 0xFF);
+  for (int i = 0; i < 768; ++i) all6[size_t(i)] = UC(i % 64);
+  std::vector<UC> all8 = widened(all6.data());
+  for (int v = 0; v < 64; ++v) narrowed[all8[size_t(v)]] = UC(v);
+
+  std::ifstream trace(dir.path() / "t.tsv");
+  std::string line;
+  std::getline(trace, line);  // header
+  int checked = 0, samePixels = 0, newPalettes = 0;
+  std::uint32_t lastScreen = 0, lastDac = 0;
+  while (std::getline(trace, line)) {
+    std::istringstream fields(line);
+    std::uint64_t frame;
+    long long time;
+    std::string screenHex, dacHex;
+    fields >> frame >> time >> screenHex >> dacHex;
+    std::uint32_t screenCrc = std::uint32_t(std::stoul(screenHex, nullptr, 16));
+    std::uint32_t dacCrc = std::uint32_t(std::stoul(dacHex, nullptr, 16));
+    if (frame >= 280) {
+      SCOPED_TRACE("frame " + std::to_string(frame));
+      Decoded d = decode(dir.path() / "png" / frameName(frame));
+      ASSERT_EQ(d.error, "");
+      ASSERT_EQ(d.pixels.size(), 64000u);
+      ASSERT_EQ(d.palette.size(), 768u);
+      EXPECT_EQ(host::crc32(d.pixels.data(), d.pixels.size()), screenCrc);
+      std::vector<UC> dac6(768);
+      for (int i = 0; i < 768; ++i) dac6[i] = narrowed[d.palette[i]];
+      EXPECT_EQ(host::crc32(dac6.data(), dac6.size()), dacCrc);
+      samePixels += frame > 280 && screenCrc == lastScreen;
+      newPalettes += frame > 280 && dacCrc != lastDac;
+      ++checked;
+    }
+    lastScreen = screenCrc;
+    lastDac = dacCrc;
+  }
+  EXPECT_EQ(checked, 61);
+  EXPECT_EQ(namesIn(dir.path() / "png").size(), 61u);
+  // The stretch does exercise both paths.
+  EXPECT_GT(samePixels, 10);
+  EXPECT_LT(samePixels, 60);
+  EXPECT_GT(newPalettes, 10);
+}
