@@ -5,11 +5,15 @@
 
 namespace host {
 
+void dacToArgb(const UC* dac, std::uint32_t (&argb)[256]) {
+  for (int i = 0; i < 256; ++i)
+    argb[i] = 0xFF000000u | std::uint32_t(dac6to8(dac[3 * i])) << 16 |
+              std::uint32_t(dac6to8(dac[3 * i + 1])) << 8 | dac6to8(dac[3 * i + 2]);
+}
+
 void frameToArgb(const UC* video, const UC* dac, std::uint32_t* argb) {
   std::uint32_t lut[256];
-  for (int i = 0; i < 256; ++i)
-    lut[i] = 0xFF000000u | std::uint32_t(dac6to8(dac[3 * i])) << 16 |
-             std::uint32_t(dac6to8(dac[3 * i + 1])) << 8 | dac6to8(dac[3 * i + 2]);
+  dacToArgb(dac, lut);
   if constexpr (std::endian::native == std::endian::little) {
     // Eight indices per load: the byte loads, not the table, bound the
     // simple loop (half the time per frame).

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>  // SSE2 is part of x86-64; AVX2 is looked for at run time
+#if defined(__GNUC__)
 #define VGADEMO_HAVE_AVX2_PATH 1
+#endif
 #endif
 
 #include "host/present.h"
@@ -130,9 +132,7 @@ void Scaler::scale(const UC* video, const UC* dac, std::uint32_t* out, std::ptrd
   const std::size_t w = colFirst_.size();
   if (w == 0) return;
   std::uint32_t lut[256];
-  for (int i = 0; i < 256; ++i)
-    lut[i] = 0xFF000000u | std::uint32_t(dac6to8(dac[3 * i])) << 16 |
-             std::uint32_t(dac6to8(dac[3 * i + 1])) << 8 | dac6to8(dac[3 * i + 2]);
+  dacToArgb(dac, lut);
   // Only the output is larger than a cache: each VGA row is scaled
   // horizontally once, into one of two small buffers, as the output rows
   // come to need it.
