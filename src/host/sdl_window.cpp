@@ -108,22 +108,24 @@ void Window::makeTarget(int prescale) {
 
 void Window::show(const UC* video, const UC* dac) {
   if (!window_) return;
-  bool same = shown_ && std::memcmp(video, lastVideo_.data(), 64000) == 0 &&
-              std::memcmp(dac, lastDac_.data(), 768) == 0;
-  if (same && !dirty_) return;
-  if (!same) {
-    // Under a still palette only the rows that differ need drawing again.
-    if (shown_ && std::memcmp(dac, lastDac_.data(), 768) == 0) {
-      for (int y = 0; y < 200; ++y)
-        if (std::memcmp(video + 320 * y, lastVideo_.data() + 320 * y, 320) != 0) changedRows_.set(std::size_t(y));
-    } else {
-      changedRows_.set();
-    }
+  // Under a still palette only the rows that differ need drawing again;
+  // none differing is the frame on screen.
+  std::bitset<200> differ;
+  if (shown_ && std::memcmp(dac, lastDac_.data(), 768) == 0) {
+    for (int y = 0; y < 200; ++y)
+      if (std::memcmp(video + 320 * y, lastVideo_.data() + 320 * y, 320) != 0) {
+        differ.set(std::size_t(y));
+        std::memcpy(lastVideo_.data() + 320 * y, video + 320 * y, 320);
+      }
+  } else {
+    differ.set();
     std::memcpy(lastVideo_.data(), video, 64000);
     std::memcpy(lastDac_.data(), dac, 768);
     shown_ = true;
-    textureStale_ = true;
   }
+  if (differ.none() && !dirty_) return;
+  if (differ.any()) textureStale_ = true;
+  changedRows_ |= differ;
   present();
 }
 
