@@ -23,10 +23,16 @@ inline std::uint32_t blend(std::uint32_t x, std::uint32_t y, std::uint32_t w) {
   return 0xFF000000u | rb | g;
 }
 
+// The output rows are written with streaming stores: another process (the
+// X server) reads them next, so holding them in this core's cache would only
+// cost reading each line in before it is overwritten. Measured over the
+// default run in a window, about a tenth less CPU than ordinary stores.
+
 // A row of n pixels, b mixed into a by w/256.
 void blendRow(const std::uint32_t* a, const std::uint32_t* b, unsigned w, std::uint32_t* dst, std::size_t n) {
   std::size_t x = 0;
 #if defined(__x86_64__)
+  for (; x < n && (reinterpret_cast<std::uintptr_t>(dst + x) & 15) != 0; ++x) dst[x] = blend(a[x], b[x], w);
   // Four pixels at a time, each component widened to 16 bits, where
   // 255 * 256 still fits.
   const __m128i wa = _mm_set1_epi16(short(256 - w)), wb = _mm_set1_epi16(short(w));
@@ -38,11 +44,23 @@ void blendRow(const std::uint32_t* a, const std::uint32_t* b, unsigned w, std::u
                                              _mm_mullo_epi16(_mm_unpacklo_epi8(pb, zero), wb)), half);
     __m128i hi = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(pa, zero), wa),
                                              _mm_mullo_epi16(_mm_unpackhi_epi8(pb, zero), wb)), half);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x),
+    _mm_stream_si128(reinterpret_cast<__m128i*>(dst + x),
                      _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8)));
   }
 #endif
   for (; x < n; ++x) dst[x] = blend(a[x], b[x], w);
+}
+
+void copyRow(const std::uint32_t* a, std::uint32_t* dst, std::size_t n) {
+#if defined(__x86_64__)
+  std::size_t x = 0;
+  for (; x < n && (reinterpret_cast<std::uintptr_t>(dst + x) & 15) != 0; ++x) dst[x] = a[x];
+  for (; x + 4 <= n; x += 4)
+    _mm_stream_si128(reinterpret_cast<__m128i*>(dst + x), _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x)));
+  for (; x < n; ++x) dst[x] = a[x];
+#else
+  std::memcpy(dst, a, n * 4);
+#endif
 }
 
 // out[x] = row[first[x]] for a row of w output pixels.
@@ -159,10 +177,13 @@ void Scaler::scale(const UC* video, const UC* dac, std::uint32_t* out, std::ptrd
       continue;
     }
     const std::uint32_t* a = scaled(r.first);
-    if (r.weight == 0) std::memcpy(line, a, w * 4);
+    if (r.weight == 0) copyRow(a, reinterpret_cast<std::uint32_t*>(line), w);
     else blendRow(a, scaled(r.first + 1), r.weight, reinterpret_cast<std::uint32_t*>(line), w);
     line += pitchBytes;
   }
+#if defined(__x86_64__)
+  _mm_sfence();  // the streamed rows are in memory before the X server is told
+#endif
 }
 
 }  // namespace host
