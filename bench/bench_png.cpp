@@ -22,7 +22,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "host/capture.h"
+#include "default_keys.h"
 #include "host/png_writer.h"
 #include "pc/pc.h"
 #include "shell/null.h"
@@ -36,21 +36,14 @@ struct Run {
 };
 
 // The default run, its keys pressed as the capture tool presses them.
-struct Recorder : pc::Sink {
+struct Recorder : bench_support::DefaultKeys {
   Run run;
-  void press(std::uint64_t n) {
-    for (auto k : host::kDefaultKeys)
-      if (k == n) pc::pushKey(' ');
-  }
-  void modeSet(int mode) override {
-    if (mode == 0x13) press(0);
-  }
   void frame(const pc::Frame& f) override {
     if (run.screens.empty() || std::memcmp(run.screens.back().data(), f.video, 64000) != 0)
       run.screens.emplace_back(f.video, f.video + 64000);
     run.shownBy.push_back(run.screens.size() - 1);
     run.lastDac.assign(f.dac, f.dac + 768);
-    press(f.number + 1);
+    DefaultKeys::frame(f);
   }
 };
 

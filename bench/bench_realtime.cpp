@@ -7,7 +7,7 @@
 
 #include <chrono>
 
-#include "host/capture.h"
+#include "default_keys.h"
 #include "pc/pc.h"
 #include "shell/null.h"
 
@@ -19,18 +19,11 @@ double cpuSeconds() {
   return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + 1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
 }
 
-struct Keys : pc::Sink {
+struct Keys : bench_support::DefaultKeys {
   std::uint64_t frames = 0;
-  void press(std::uint64_t n) {
-    for (auto k : host::kDefaultKeys)
-      if (k == n) pc::pushKey(' ');
-  }
-  void modeSet(int mode) override {
-    if (mode == 0x13) press(0);
-  }
   void frame(const pc::Frame& f) override {
     frames = f.number + 1;
-    press(f.number + 1);
+    DefaultKeys::frame(f);
   }
 };
 
