@@ -1,11 +1,12 @@
 // The window's present path, per displayed frame. Goals: the DAC conversion
 // of a frame (host::frameToArgb) at most 50 us; the sink's part on the PC's
-// thread well under 1 ms. The present itself runs on the main thread; its
-// cost is the renderer's (BM_WindowShow*).
+// thread well under 1 ms. The present itself runs on the main thread: the
+// CPU's scaling into the window's pixels (BM_ScaleFrame) and the copy to
+// the screen (BM_WindowShow*).
 //
 // BM_WindowShow* open a real window when the environment has a display
 // (DISPLAY=:99 under Xvfb, say); the label names the SDL video driver and
-// the renderer, which decide the figure. Without a display SDL falls back to
+// the way of drawing, which decide the figure. Without a display SDL falls back to
 // its offscreen driver: the figure then leaves out the copy to a screen.
 #include <benchmark/benchmark.h>
 

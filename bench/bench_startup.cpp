@@ -57,11 +57,12 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
     pid_t pid = 0;
     auto start = Clock::now();
-    if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, environ) != 0) {
+    int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
       state.SkipWithError("cannot start vgademo");
       break;
     }
-    posix_spawn_file_actions_destroy(&actions);
     // Every window the program creates is watched from its creation on; its
     // first frame is the first drawing in any of them.
     Clock::time_point mapped{}, drawn{};

@@ -4,9 +4,10 @@
 // Two threads meet here. The PC runs the demo on a thread of its own and
 // calls the Sink methods; they only copy the frame into a mailbox and pick
 // up the keys that arrived, a few microseconds. The main thread owns SDL
-// (serve()): it pumps the events and draws the newest frame. Drawing costs
-// milliseconds where no GPU helps (a software renderer, a virtual X server);
-// on the PC's thread that time would be missing from the demo's own timing.
+// (serve()): it pumps the events and draws the newest frame. Drawing, with
+// SDL's wait for the display server's answer, takes most of a millisecond
+// where no GPU helps; on the PC's thread that time would be missing from the
+// demo's own timing.
 #pragma once
 #include <SDL.h>
 

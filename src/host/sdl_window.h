@@ -5,7 +5,8 @@
 //
 // Two ways to draw it. Where SDL can give the window's pixels directly (X11
 // shared memory, Wayland), the CPU scales each frame into them (host::Scaler):
-// about 0.1 ms a frame at 960x720, and no GL context to create at start-up.
+// a few tenths of a millisecond a frame at 960x720, and no GL context to
+// create at start-up.
 // Elsewhere an SDL renderer draws it: a 320x200 texture, a render target of
 // the blown-up size, then one linear copy into the area.
 #pragma once
