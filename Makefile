@@ -28,8 +28,11 @@ test-asan:
 	cmake --build --preset asan -j $(JOBS)
 	cd build/asan && ctest --output-on-failure -j $(JOBS) -LE no-asan
 
-bench: build
-	for b in build/release/bin/bench_*; do $$b; done
+bench:
+	@bash scripts/setup.sh --bench
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+	bash scripts/bench.sh build/release/bin
 
 # Each fuzzer runs for FUZZ_SECONDS; what it finds lands in build/fuzz/findings.
 FUZZ_SECONDS ?= 60

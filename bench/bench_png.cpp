@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "default_keys.h"
-#include "host/png_writer.h"
+#include "host/capture/png_writer.h"
 #include "pc/pc.h"
 #include "shell/null.h"
 

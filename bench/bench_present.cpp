@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "host/present.h"
-#include "host/scale.h"
-#include "host/sdl_audio.h"
-#include "host/sdl_sink.h"
-#include "host/sdl_window.h"
+#include "host/window/scale.h"
+#include "host/window/sdl_audio.h"
+#include "host/window/sdl_sink.h"
+#include "host/window/sdl_window.h"
 #include "pc/pc.h"
 
 namespace {

@@ -2,13 +2,16 @@
 # Installs the Debian packages the build, the tests and the tools need, when
 # any is missing. Runs apt-get as root, or through sudo otherwise.
 set -euo pipefail
-packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev zlib1g-dev
-          libgtest-dev libbenchmark-dev libxdamage-dev)
+packages=(cmake g++ make pkg-config libsdl2-dev zlib1g-dev libgtest-dev libbenchmark-dev)
 case "${1:-}" in
   --test)
     # The window test runs the real program under an X server and drives it;
     # the capture run is also checked under valgrind.
-    packages+=(xvfb xauth xdotool x11-apps imagemagick strace valgrind) ;;
+    # The PNG tests read frames back with libpng.
+    packages+=(libpng-dev xvfb xauth xdotool x11-apps imagemagick strace valgrind) ;;
+  --bench)
+    # The start-up benchmark watches the window through the DAMAGE extension.
+    packages+=(libxdamage-dev xvfb xauth xdotool x11-utils) ;;
   --fuzz)
     packages+=(clang libclang-rt-14-dev) ;;
 esac

@@ -3,7 +3,7 @@
 #include <random>
 #include <vector>
 
-#include "host/crc32.h"
+#include "host/capture/crc32.h"
 
 TEST(Crc32, KnownValues) {
   EXPECT_EQ(host::crc32("", 0), 0u);

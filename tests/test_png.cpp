@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "host/capture.h"
-#include "host/crc32.h"
-#include "host/png_writer.h"
+#include "host/capture/capture.h"
+#include "host/capture/crc32.h"
+#include "host/capture/png_writer.h"
 
 namespace fs = std::filesystem;
 

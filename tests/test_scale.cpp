@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "host/present.h"
-#include "host/scale.h"
-#include "host/sdl_window.h"
+#include "host/window/scale.h"
+#include "host/window/sdl_window.h"
 
 namespace {
 

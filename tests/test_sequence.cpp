@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/capture.h"
+#include "host/capture/capture.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "host/present.h"
-#include "host/sdl_audio.h"
-#include "host/sdl_signals.h"
-#include "host/sdl_sink.h"
-#include "host/sdl_window.h"
+#include "host/window/sdl_audio.h"
+#include "host/window/stop_signals.h"
+#include "host/window/sdl_sink.h"
+#include "host/window/sdl_window.h"
 #include "pc/pc.h"
 
 #if defined(__SANITIZE_ADDRESS__)

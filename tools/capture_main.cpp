@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/capture.h"
+#include "host/capture/capture.h"
 
 int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);  // a closed video pipe is reported, not fatal

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/png_writer.h"
+#include "host/capture/png_writer.h"
 #include "pc/pc.h"
 #include "text/hanout.h"
 #include "text/johab.h"

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "common/types.h"
-#include "host/png_writer.h"
+#include "host/capture/png_writer.h"
 #include "pc/pc.h"
 #include "scenes/flamdemo.h"
 #include "shell/null.h"

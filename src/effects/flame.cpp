@@ -99,7 +99,7 @@ void closeFlame() {
 // A field narrower than 5 columns, lower than 2 rows or larger than the
 // block held is left alone, as is a field whose block could not be had.
 void makeFlame(SI xs, SI ys) {
-  if (!_FlameBuff) openFlame(64000);
+  if (!_FlameBuff) openFlame(kScreenBytes);
   if (!held || xs < 5 || ys < 2) return;
   const std::size_t size = std::size_t(xs) * std::size_t(ys);
   if (size > heldSize) return;

@@ -50,7 +50,7 @@ void ReDrawDotLine(SI x, SI y, char* buf) {
 // buf1 counts as 0.
 void tembrel2(char* buf1, char* buf2, SI dly, SC direc) {
   if (direc == 1) {
-    for (UI i = 0; i < 64000; ++i) {
+    for (UI i = 0; i < kScreenBytes; ++i) {
       SI x = SI(i % 320), y = SI(i / 320);
       if (buf1[i] != 0)
         _dDrawVLine(x, y, SI(199 - y), UC(buf1[i]));

@@ -61,11 +61,11 @@ void dHWave(double j, SI px, SI dx, char* buf) {
 // Without the heap's 768 bytes the black palette lives on the stack.
 void wave(char* pcx, char* pal) {
   SI px = 0;
-  UC spare[768];
-  UC* pal2 = static_cast<UC*>(std::malloc(768));
+  UC spare[kPaletteBytes];
+  UC* pal2 = static_cast<UC*>(std::malloc(kPaletteBytes));
   bool held = pal2 != nullptr;
   if (!held) pal2 = spare;
-  _MemSet(pal2, 0, 768);
+  _MemSet(pal2, 0, kPaletteBytes);
   makeSineTable();
   _SetPal(pal);
   for (double j = 0.0; j <= 100.0; j += 2.0) {

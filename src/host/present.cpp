@@ -17,7 +17,7 @@ void frameToArgb(const UC* video, const UC* dac, std::uint32_t* argb) {
   if constexpr (std::endian::native == std::endian::little) {
     // Eight indices per load: the byte loads, not the table, bound the
     // simple loop (half the time per frame).
-    for (int i = 0; i < 64000; i += 8) {
+    for (int i = 0; i < kScreenBytes; i += 8) {
       std::uint64_t q;
       std::memcpy(&q, video + i, 8);
       argb[i + 0] = lut[q & 0xFF];
@@ -30,7 +30,7 @@ void frameToArgb(const UC* video, const UC* dac, std::uint32_t* argb) {
       argb[i + 7] = lut[q >> 56];
     }
   } else {
-    for (int i = 0; i < 64000; ++i) argb[i] = lut[video[i]];
+    for (int i = 0; i < kScreenBytes; ++i) argb[i] = lut[video[i]];
   }
 }
 

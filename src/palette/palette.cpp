@@ -4,8 +4,8 @@
 
 #include "pc/pc.h"
 
-UC _TmpPlt[768];
-UC _Palette[768];
+UC _TmpPlt[kPaletteBytes];
+UC _Palette[kPaletteBytes];
 SI PAL_BMASK = 0;
 SI PAL_EMASK = 255;
 
@@ -35,7 +35,7 @@ void waitRetraceIs(bool on) { pc::waitPort(0x3DA, 0x08, on ? 0x08 : 0x00); }
 
 void _SetPal(char* pal) {
   pc::outp(0x3C8, 0);
-  sendBytes(pal, 0, 768);
+  sendBytes(pal, 0, kPaletteBytes);
 }
 
 // Loads at the top of the frame: the index is set first, then the transfer
@@ -45,7 +45,7 @@ void _SetPalC(char* pal) {
   pc::outp(0x3C8, 0);
   waitRetraceIs(true);
   waitRetraceIs(false);
-  sendBytes(pal, 0, 768);
+  sendBytes(pal, 0, kPaletteBytes);
 }
 
 void _SetPalP(char* pal, SI BeginColor, SI EndColor) {
@@ -66,7 +66,7 @@ void _SetPalCP(char* pal, SI BeginColor, SI EndColor) {
 
 void _GetPal(char* pal) {
   pc::outp(0x3C7, 0);
-  for (int i = 0; i < 768; ++i) pal[i] = char(pc::inp(0x3C9));
+  for (int i = 0; i < kPaletteBytes; ++i) pal[i] = char(pc::inp(0x3C9));
 }
 
 // The mix in the 16-bit signed arithmetic of the period code: the sum wraps,
@@ -74,7 +74,7 @@ void _GetPal(char* pal) {
 // byte is written after both inputs at its position were read, so pal3 may
 // be pal1 or pal2.
 void makeHalfPalette(UC* pal1, UC* pal2, UC* pal3, SI rate) {
-  for (int k = 0; k < 768; ++k) {
+  for (int k = 0; k < kPaletteBytes; ++k) {
     int a = pal1[k], b = pal2[k];
     SI s = SI(a * rate + b * SI(100 - rate));
     pal3[k] = UC(SI(s / 100));
@@ -82,13 +82,13 @@ void makeHalfPalette(UC* pal1, UC* pal2, UC* pal3, SI rate) {
 }
 
 void SetHalfPalette(UC* pal1, UC* pal2, SI rate) {
-  UC mix[768];
+  UC mix[kPaletteBytes];
   makeHalfPalette(pal1, pal2, mix, rate);
   _SetPalC(reinterpret_cast<char*>(mix));
 }
 
 void SetZeroPlt() {
-  char black[768] = {};
+  char black[kPaletteBytes] = {};
   _SetPalC(black);
 }
 

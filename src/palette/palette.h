@@ -11,8 +11,8 @@ void _SetPalCP(char* pal, SI BeginColor, SI EndColor);
 void _GetPal(char* pal);
 
 // Scratch palettes shared by the scenes.
-extern UC _TmpPlt[768];
-extern UC _Palette[768];
+extern UC _TmpPlt[kPaletteBytes];
+extern UC _Palette[kPaletteBytes];
 
 void makeHalfPalette(UC* pal1, UC* pal2, UC* pal3, SI rate);
 void SetHalfPalette(UC* pal1, UC* pal2, SI rate);

@@ -1,8 +1,14 @@
-// The video BIOS's default 256-colour palette. Entries 0..15 are the 16 text
+// The video BIOS: the set-mode service of int 10h and the default
+// 256-colour palette it loads for mode 13h.
+//
+// The default palette: entries 0..15 are the 16 text
 // colours, 16..31 a grey ramp, 32..247 nine runs of 24 hues (three
 // intensities, each at three saturations) walking blue, magenta, red,
 // yellow, green, cyan and back; 248..255 are black.
-#include "pc/dac.h"
+#include <cstring>
+
+#include "pc/bios.h"
+#include "pc/machine.h"
 
 namespace pc {
 namespace {
@@ -49,6 +55,26 @@ void loadDefaultPalette(Dac& dac) {
     }
   }
   for (int i = 248; i < 256; ++i) p[3 * i] = p[3 * i + 1] = p[3 * i + 2] = 0;
+}
+
+// AH = 0 sets mode AL; bit 7 of AL keeps video memory as it is. Mode 13h
+// clears the 64000 bytes, loads the default palette and restarts the CRT at
+// line 0; mode 3 returns to text.
+void int10(UI ax) {
+  if ((ax >> 8) != 0) return;  // only the set-mode service is modelled
+  int mode = ax & 0x7F;
+  bool keep = (ax & 0x80) != 0;
+  if (mode == 0x13) {
+    if (!keep) std::memset(videoMemory, 0, kScreenBytes);
+    loadDefaultPalette(m.dac);
+    m.dac.dataWrites = 0;
+    m.crt.origin = m.now;
+    m.nextRetrace = Crt::firstRetrace(m.now);
+    m.frames = 0;
+    updateNextEvent();
+  }
+  m.mode = mode;
+  if (m.sink) m.sink->modeSet(mode);
 }
 
 }  // namespace pc

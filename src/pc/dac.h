@@ -16,7 +16,7 @@
 namespace pc {
 
 struct Dac {
-  UC rgb[768] = {};
+  UC rgb[kPaletteBytes] = {};
   UC writeIndex = 0, readIndex = 0;
   int writeStep = 0, readStep = 0;
   UC latch[3] = {};
@@ -42,8 +42,5 @@ struct Dac {
   }
   UC state() const { return readMode ? 3 : 0; }
 };
-
-// The palette the video BIOS loads on a switch to mode 13h.
-void loadDefaultPalette(Dac& dac);
 
 }  // namespace pc

@@ -31,7 +31,7 @@ namespace {
 
 constexpr long kHeaderBytes = 128;
 // Header, marker and palette: what is left of a file is packed data.
-constexpr long kFramingBytes = 128 + 1 + 768;
+constexpr long kFramingBytes = 128 + 1 + kPaletteBytes;
 
 // Packed bytes from memory.
 struct SpanSource {

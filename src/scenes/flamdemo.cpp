@@ -9,8 +9,8 @@
 #include "palette/palette.h"
 #include "pc/pc.h"
 
-UC _FlamePlt[768];
-UC _FlamePlt2[768];
+UC _FlamePlt[kPaletteBytes];
+UC _FlamePlt2[kPaletteBytes];
 
 namespace {
 
@@ -89,7 +89,7 @@ void flameDemo() {
   openFlame(UI(xs * ys));
   // The key that ended the previous scene must not end this one.
   drainKeys();
-  _MemSet(_TmpPlt, 0, 768);
+  _MemSet(_TmpPlt, 0, kPaletteBytes);
 
   while (!quit) {
     if (pc::kbhit()) {

@@ -3,7 +3,7 @@
 #include "common/types.h"
 
 extern const UC _HeroImg[13920];
-extern UC _FlamePlt[768];
-extern UC _FlamePlt2[768];
+extern UC _FlamePlt[kPaletteBytes];
+extern UC _FlamePlt2[kPaletteBytes];
 
 void flameDemo();

@@ -23,8 +23,8 @@ namespace {
 // and back, brightest component 59. Each run starts where the previous one
 // ended, so entries 16/17, 76/77 and 195/196 repeat, and 239 leads smoothly
 // into 1 when the palette cycles.
-constexpr std::array<UC, 768> makePlasmaPlt() {
-  std::array<UC, 768> p{};
+constexpr std::array<UC, kPaletteBytes> makePlasmaPlt() {
+  std::array<UC, kPaletteBytes> p{};
   for (int k = 1; k <= 239; ++k) {
     int r, g, b;
     if (k <= 16) r = 16 - k, g = 59, b = 43 + k;
@@ -37,7 +37,7 @@ constexpr std::array<UC, 768> makePlasmaPlt() {
   return p;
 }
 
-constexpr std::array<UC, 768> kPlasmaRamp = makePlasmaPlt();
+constexpr std::array<UC, kPaletteBytes> kPlasmaRamp = makePlasmaPlt();
 
 constexpr bool sameEntry(int a, int b) {
   for (int c = 0; c < 3; ++c)
@@ -110,7 +110,7 @@ void scrollMessage(SI& Count) {
 
 // The scene changes the plasma palette in place, so it is a plain array,
 // loaded from the table before the program runs.
-UC _PlasmaPlt[768];
+UC _PlasmaPlt[kPaletteBytes];
 namespace {
 [[maybe_unused]] const bool kPlasmaPltLoaded =
     (std::copy(kPlasmaRamp.begin(), kPlasmaRamp.end(), _PlasmaPlt), true);
@@ -145,7 +145,7 @@ void plasmaDemo() {
   SI Count = 0;
   openPlasma(20, 20, 280, 140);
   gprintf(30, 170, SC(-10), para[0]);
-  _MemSet(_TmpPlt, 0, 768);
+  _MemSet(_TmpPlt, 0, kPaletteBytes);
   // The mix shown in a frame is taken before that frame's rotation.
   for (SI i = 0; i <= 100; ++i) {
     makeHalfPalette(_PlasmaPlt, _TmpPlt, _Palette, i);
@@ -159,8 +159,8 @@ void plasmaDemo() {
     cyclePalette();
   }
   closePlasma();
-  _MemSet(_TmpPlt, 0, 768);
-  _MemCpy(_PlasmaPlt, _Palette, 768);
+  _MemSet(_TmpPlt, 0, kPaletteBytes);
+  _MemCpy(_PlasmaPlt, _Palette, kPaletteBytes);
   for (SI i = 0; i <= 100; ++i) {
     makeHalfPalette(_TmpPlt, _PlasmaPlt, _Palette, i);
     RotatePlasma(_PlasmaPlt);

@@ -2,7 +2,7 @@
 #pragma once
 #include "common/types.h"
 
-extern UC _PlasmaPlt[768];
+extern UC _PlasmaPlt[kPaletteBytes];
 extern const UC _NullPlt[48];
 extern const char* const para[23];
 

@@ -20,7 +20,7 @@ void Tembrel() {
   UC* pic1 = static_cast<UC*>(std::malloc(kScreenBytes));
   UC* pic2 = static_cast<UC*>(std::malloc(kScreenBytes));
   if (pic1 && pic2) {
-    UC pal[768] = {};
+    UC pal[kPaletteBytes] = {};
     std::memset(pic1, 0, kScreenBytes);
     std::memset(pic2, 0, kScreenBytes);
     char freeFile[] = "free.pcx";

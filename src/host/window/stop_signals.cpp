@@ -1,4 +1,4 @@
-#include "host/sdl_signals.h"
+#include "host/window/stop_signals.h"
 
 #include <csignal>
 

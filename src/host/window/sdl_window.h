@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "common/types.h"
-#include "host/scale.h"
+#include "host/window/scale.h"
 
 namespace host {
 
@@ -90,8 +90,8 @@ class Window {
   bool dirty_ = true;
   bool textureStale_ = true;       // frame_ does not hold lastVideo_ yet
   bool shown_ = false;             // lastVideo_/lastDac_ hold the frame on screen
-  std::vector<UC> lastVideo_ = std::vector<UC>(64000);
-  std::vector<UC> lastDac_ = std::vector<UC>(768);
+  std::vector<UC> lastVideo_ = std::vector<UC>(kScreenBytes);
+  std::vector<UC> lastDac_ = std::vector<UC>(kPaletteBytes);
   std::bitset<200> changedRows_;   // VGA rows that differ from what the window shows
 };
 

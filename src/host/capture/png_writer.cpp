@@ -1,4 +1,4 @@
-#include "host/png_writer.h"
+#include "host/capture/png_writer.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-#include "host/crc32.h"
+#include "host/capture/crc32.h"
 #include "host/present.h"
 
 namespace host {
@@ -101,8 +101,8 @@ std::string writeIndexedPng(const std::string& path, const PngPixels& pixels, co
   put32(ihdr + 4, std::uint32_t(pixels.height));
   const UC rest[5] = {8, 3, 0, 0, 0};  // 8 bits, palette, deflate, filters of method 0, no interlace
   std::memcpy(ihdr + 8, rest, sizeof rest);
-  UC plte[768];
-  for (int i = 0; i < 768; ++i) plte[i] = dac6to8(dac6[i]);
+  UC plte[kPaletteBytes];
+  for (int i = 0; i < kPaletteBytes; ++i) plte[i] = dac6to8(dac6[i]);
 
   static constexpr UC kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::vector<UC> file;

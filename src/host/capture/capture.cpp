@@ -1,4 +1,4 @@
-#include "host/capture.h"
+#include "host/capture/capture.h"
 
 #include <sched.h>
 #include <spawn.h>
@@ -19,8 +19,8 @@
 #include <mutex>
 #include <thread>
 
-#include "host/crc32.h"
-#include "host/png_writer.h"
+#include "host/capture/crc32.h"
+#include "host/capture/png_writer.h"
 #include "host/present.h"
 #include "pc/pc.h"
 #include "shell/null.h"
@@ -144,9 +144,9 @@ class VideoPipe {
     return {};
   }
   std::string write(const UC* video, const UC* dac) {
-    std::uint32_t argb[64000];
+    std::uint32_t argb[kScreenBytes];
     frameToArgb(video, dac, argb);
-    for (int i = 0; i < 64000; ++i) {
+    for (int i = 0; i < kScreenBytes; ++i) {
       rgb_[3 * i] = UC(argb[i] >> 16);
       rgb_[3 * i + 1] = UC(argb[i] >> 8);
       rgb_[3 * i + 2] = UC(argb[i]);
@@ -187,7 +187,7 @@ class VideoPipe {
   pid_t pid_ = -1;
   int fd_ = -1;
   std::string path_, tmp_;
-  UC rgb_[64000 * 3];
+  UC rgb_[kScreenBytes * 3];
 };
 
 class CaptureSink : public pc::Sink {
@@ -229,13 +229,13 @@ class CaptureSink : public pc::Sink {
 
   // The screen checksum is taken again only when the screen changed.
   void writeTraceLine(const pc::Frame& f) {
-    if (!haveLast_ || std::memcmp(last_, f.video, 64000) != 0) {
-      std::memcpy(last_, f.video, 64000);
-      lastCrc_ = crc32(f.video, 64000);
+    if (!haveLast_ || std::memcmp(last_, f.video, kScreenBytes) != 0) {
+      std::memcpy(last_, f.video, kScreenBytes);
+      lastCrc_ = crc32(f.video, kScreenBytes);
       haveLast_ = true;
     }
     std::fprintf(trace_, "%llu\t%lld\t%08x\t%08x\t%u\t%d\n", static_cast<unsigned long long>(f.number),
-                 static_cast<long long>(f.time / pc::kTicksPerUs), lastCrc_, crc32(f.dac, 768),
+                 static_cast<long long>(f.time / pc::kTicksPerUs), lastCrc_, crc32(f.dac, kPaletteBytes),
                  f.dacWrites, keysNow_);
   }
 
@@ -247,7 +247,7 @@ class CaptureSink : public pc::Sink {
   std::uint64_t frames_ = 0;
   bool haveLast_ = false;
   std::uint32_t lastCrc_ = 0;
-  UC last_[64000];
+  UC last_[kScreenBytes];
 };
 
 std::string preparePngDir(const std::string& dir) {
@@ -328,13 +328,13 @@ struct PngFrames::Pool {
   // A screen and its compressed pixels, shared by the frames that show it.
   struct Screen {
     Screen() {}  // leaves video to its maker, who fills it at once
-    UC video[64000];
+    UC video[kScreenBytes];
     std::promise<PngPixels> compressed;  // by the job of its first frame
     std::shared_future<PngPixels> pixels = compressed.get_future().share();
   };
   struct Job {
     std::uint64_t number;
-    UC dac[768];
+    UC dac[kPaletteBytes];
     std::shared_ptr<Screen> screen;
     bool first;  // the first frame of its screen: compresses it
   };

@@ -1,6 +1,6 @@
-#include "host/sdl_audio.h"
+#include "host/window/sdl_audio.h"
 
-#include "host/sdl_quiet.h"
+#include "host/window/quiet_stderr.h"
 
 namespace host {
 namespace {

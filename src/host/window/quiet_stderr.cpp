@@ -1,4 +1,4 @@
-#include "host/sdl_quiet.h"
+#include "host/window/quiet_stderr.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "host/sdl_window.h"
+#include "host/window/sdl_window.h"
 
 #include <algorithm>
 #include <cstring>
@@ -111,7 +111,7 @@ void Window::show(const UC* video, const UC* dac) {
   // Under a still palette only the rows that differ need drawing again;
   // none differing is the frame on screen.
   std::bitset<200> differ;
-  if (shown_ && std::memcmp(dac, lastDac_.data(), 768) == 0) {
+  if (shown_ && std::memcmp(dac, lastDac_.data(), kPaletteBytes) == 0) {
     for (int y = 0; y < 200; ++y)
       if (std::memcmp(video + 320 * y, lastVideo_.data() + 320 * y, 320) != 0) {
         differ.set(std::size_t(y));
@@ -119,8 +119,8 @@ void Window::show(const UC* video, const UC* dac) {
       }
   } else {
     differ.set();
-    std::memcpy(lastVideo_.data(), video, 64000);
-    std::memcpy(lastDac_.data(), dac, 768);
+    std::memcpy(lastVideo_.data(), video, kScreenBytes);
+    std::memcpy(lastDac_.data(), dac, kPaletteBytes);
     shown_ = true;
   }
   if (differ.none() && !dirty_) return;
@@ -195,7 +195,7 @@ void Window::presentRenderer() {
     if (pitch == 320 * 4) {
       frameToArgb(lastVideo_.data(), lastDac_.data(), static_cast<std::uint32_t*>(pixels));
     } else {
-      std::vector<std::uint32_t> argb(64000);
+      std::vector<std::uint32_t> argb(kScreenBytes);
       frameToArgb(lastVideo_.data(), lastDac_.data(), argb.data());
       for (int y = 0; y < 200; ++y)
         std::memcpy(static_cast<UC*>(pixels) + y * pitch, argb.data() + 320 * y, 320 * 4);

@@ -1,4 +1,4 @@
-#include "host/scale.h"
+#include "host/window/scale.h"
 
 #include <algorithm>
 #include <cstring>

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "host/sdl_audio.h"
-#include "host/sdl_window.h"
+#include "host/window/sdl_audio.h"
+#include "host/window/sdl_window.h"
 #include "pc/pc.h"
 
 namespace host {
@@ -66,8 +66,8 @@ class SdlSink : public pc::Sink {
   std::mutex mutex_;
   std::condition_variable changed_;
   // Guarded by mutex_:
-  std::vector<UC> video_ = std::vector<UC>(64000);
-  std::vector<UC> dac_ = std::vector<UC>(768);
+  std::vector<UC> video_ = std::vector<UC>(kScreenBytes);
+  std::vector<UC> dac_ = std::vector<UC>(kPaletteBytes);
   bool freshFrame_ = false;
   int mode_ = 3;
   bool finished_ = false;
@@ -77,8 +77,8 @@ class SdlSink : public pc::Sink {
   // Main thread only:
   Window window_;
   Speaker speaker_;
-  std::vector<UC> shownVideo_ = std::vector<UC>(64000);
-  std::vector<UC> shownDac_ = std::vector<UC>(768);
+  std::vector<UC> shownVideo_ = std::vector<UC>(kScreenBytes);
+  std::vector<UC> shownDac_ = std::vector<UC>(kPaletteBytes);
 };
 
 }  // namespace host

@@ -4,8 +4,8 @@
 #include <string>
 #include <thread>
 
-#include "host/sdl_signals.h"
-#include "host/sdl_sink.h"
+#include "host/window/stop_signals.h"
+#include "host/window/sdl_sink.h"
 #include "pc/pc.h"
 #include "shell/null.h"
 

@@ -1,10 +1,10 @@
-#include "host/sdl_sink.h"
+#include "host/window/sdl_sink.h"
 
 #include <chrono>
 #include <cstring>
 
-#include "host/sdl_quiet.h"
-#include "host/sdl_signals.h"
+#include "host/window/quiet_stderr.h"
+#include "host/window/stop_signals.h"
 
 namespace host {
 namespace {
@@ -87,10 +87,10 @@ void SdlSink::frame(const pc::Frame& f) {
     takeKeys();
     // Most frames of a still picture are the previous one again: then the
     // main thread has nothing to do and is left asleep.
-    changed = std::memcmp(video_.data(), f.video, 64000) != 0 || std::memcmp(dac_.data(), f.dac, 768) != 0;
+    changed = std::memcmp(video_.data(), f.video, kScreenBytes) != 0 || std::memcmp(dac_.data(), f.dac, kPaletteBytes) != 0;
     if (changed) {
-      std::memcpy(video_.data(), f.video, 64000);
-      std::memcpy(dac_.data(), f.dac, 768);
+      std::memcpy(video_.data(), f.video, kScreenBytes);
+      std::memcpy(dac_.data(), f.dac, kPaletteBytes);
       freshFrame_ = true;
     }
   }

@@ -1,0 +1,58 @@
+// The machine's state, shared by the units of src/pc, and the clock that
+// moves it. Front ends and the demo see none of this: they use pc.h.
+//
+// Time moves only when the program touches the hardware: every port access
+// is one ISA bus cycle (1 us), and the BIOS and runtime waits move it to the
+// moment they wait for. Whatever crosses a retrace start hands the frame of
+// that moment to the sink.
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <limits>
+
+#include "pc/crt.h"
+#include "pc/dac.h"
+#include "pc/keyboard.h"
+#include "pc/pc.h"
+#include "pc/port61.h"
+
+namespace pc {
+
+inline constexpr Ticks kNever = std::numeric_limits<Ticks>::max();
+
+struct Machine {
+  Clock clock = Clock::Virtual;
+  Sink* sink = nullptr;
+  Ticks now = 0;
+  Ticks nextEvent = 0;
+  Ticks nextRetrace = 0;     // start of the next vertical retrace
+  Ticks nextSync = kNever;   // real time: next look at the host clock
+  std::uint64_t retraces = 0;
+  std::uint64_t frames = 0;  // handed over since mode 13h was entered
+  std::uint64_t kbhitMark = 0;
+  bool kbhitMarked = false;
+  int mode = 3;
+  Crt crt;
+  SystemControl port61;
+  Dac dac;
+  KeyBuffer keys;
+  std::uint32_t randNext = 1;
+  std::chrono::steady_clock::time_point epoch;
+};
+
+extern Machine m;
+extern UC* const videoMemory;  // kScreenBytes at A000h:0000h
+
+// Everything due at or before m.now: retrace starts (frame hand-over) and,
+// in real time, the comparison with the host clock.
+void events();
+void updateNextEvent();
+
+inline void advance(Ticks dt) {
+  m.now += dt;
+  if (m.now >= m.nextEvent) events();
+}
+
+inline void waitNextRetrace() { advance(m.nextRetrace - m.now); }
+
+}  // namespace pc
