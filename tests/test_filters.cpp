@@ -124,6 +124,35 @@ TEST_F(Filters, BrightnessStepMovesOneComponentAndClampsTo0To63) {
   for (int k = 0; k < 768; ++k) ASSERT_EQ(lit[size_t(k)], clamp63(all[size_t(k)] + 5));
 }
 
+// Components above 63 lie outside the Palette type. Within -64..64 the step
+// and the component are added as bytes, so the sum may wrap before the clamp;
+// beyond -64..64 the sum is taken at full width and saturates.
+TEST_F(Filters, BrightnessStepAddsAsBytesWithinPlusMinus64) {
+  struct Case {
+    int component, step, result;
+  };
+  const Case cases[] = {
+      {60, 10, 63},   {5, -10, 0},    {63, 64, 63},   {63, -64, 0},  {0, 64, 63},
+      {64, 0, 63},    {100, 0, 63},   {100, 27, 63},  // 127
+      {100, 28, 0},   // 128 is -128 as a byte
+      {100, 50, 0},   {127, 1, 0},    {128, 0, 0},    {200, 10, 0},  // -56 + 10
+      {200, 64, 8},   {250, 64, 58},  {255, 1, 0},    {255, 5, 4},
+      {191, -64, 63},  // -65 - 64 = -129 wraps to 127
+      {192, -64, 0},  {130, -10, 63}, // -126 - 10 = -136 wraps to 120
+      {200, 65, 9},   {100, 100, 63}, {63, 100, 63},  {0, -100, 0},  {200, -100, 0},
+      {127, 32767, 63}, {128, -32768, 0},
+  };
+  for (const Case& c : cases) {
+    for (int bit = 0; bit < 3; ++bit) {
+      SCOPED_TRACE(testing::Message() << "component " << c.component << ", step " << c.step << ", bit " << bit);
+      Pal p{};
+      for (int k = 0; k < 768; ++k) p[size_t(k)] = UC(k % 3 == bit ? c.component : 7);
+      Pal out = filtered(p, SI(0x04 << bit), SI(c.step));
+      for (int k = 0; k < 768; ++k) ASSERT_EQ(out[size_t(k)], k % 3 == bit ? c.result : 7) << "byte " << k;
+    }
+  }
+}
+
 // Steps beyond -64..64 saturate instead of wrapping as 8-bit sums would.
 TEST_F(Filters, StepsBeyond64Saturate) {
   Pal all;

@@ -353,6 +353,33 @@ TEST_F(GlibTest, CharacterDrawsSetBitsLeftmostFirstAndLeavesClearBits) {
   }
 }
 
+// The routine with a width, as the text draws its 5 x 9 and 8 x 10 glyphs:
+// only the `width` leftmost bits of each row are looked at.
+TEST_F(GlibTest, CharacterWithAWidthDrawsOnlyItsLeftmostColumns) {
+  struct Case {
+    SI rows, width;
+    bool multi;
+  };
+  const SC glyph[10] = {-1, -1, SC(0x81), 0x07, SC(0xF8), 0x08, -1, 0x10, 0x20, -1};
+  for (const Case c : {Case{9, 5, false}, Case{9, 5, true}, Case{10, 8, false}, Case{10, 8, true},
+                       Case{3, 12, false}, Case{10, 0, false}, Case{0, 8, true}, Case{1, 1, false}}) {
+    for (bool toVideo : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (toVideo ? "_dPutCharW" : "_PutCharW") << ", " << c.rows << " rows of "
+                                      << c.width << (c.multi ? ", multi-colour" : ""));
+      UC* target = toVideo ? video() : _VBuff;
+      UC* other = toVideo ? _VBuff : video();
+      Screen want = snap(target), otherBefore = snap(other);
+      for (int row = 0; row < c.rows; ++row)
+        for (int col = 0; col < std::min<int>(c.width, 8); ++col)
+          if (UC(glyph[row]) & (0x80 >> col)) want[size_t((60 + row) * 320 + 315 + col)] = UC(c.multi ? 252 + row : 252);
+      (toVideo ? _dPutCharW : _PutCharW)(315, 60, 252, glyph, c.rows, c.width, c.multi ? True : False);
+      long d = firstDiff(target, want.data());
+      EXPECT_EQ(d, -1) << "at offset " << d;
+      EXPECT_EQ(snap(other), otherBefore);
+    }
+  }
+}
+
 // --- Any arguments ------------------------------------------------------------
 
 // Values over the whole 16-bit range, with most of them near the screen so

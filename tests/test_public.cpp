@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "pc/pc.h"
@@ -46,6 +47,24 @@ TEST(Public, MemCpyCopiesExactlySizeBytesAndLeavesTheSource) {
       bool inside = i >= kGuard && i < kGuard + size;
       ASSERT_EQ(dst[i], inside ? src[i - kGuard] : before[i]) << "byte " << long(i) - long(kGuard);
     }
+  }
+}
+
+// Outside the contract: overlapping regions get the bytes the source held
+// before the call, in either direction, and nothing beyond the copy changes.
+TEST(Public, MemCpyOfOverlappingRegionsCopiesTheSourceAsItWas) {
+  struct Case {
+    size_t dest, src;
+    UI size;
+  };
+  for (const Case c : {Case{5, 0, 100}, Case{0, 5, 100}, Case{1, 0, 299}, Case{0, 1, 299}, Case{7, 7, 50}}) {
+    SCOPED_TRACE(testing::Message() << "dest +" << c.dest << ", src +" << c.src << ", " << c.size << " bytes");
+    std::vector<UC> buf = guarded(300);
+    std::vector<UC> want = buf;
+    std::copy(buf.begin() + long(kGuard + c.src), buf.begin() + long(kGuard + c.src + c.size),
+              want.begin() + long(kGuard + c.dest));
+    _MemCpy(buf.data() + kGuard + c.dest, buf.data() + kGuard + c.src, c.size);
+    EXPECT_EQ(buf, want);
   }
 }
 
