@@ -78,11 +78,19 @@ class GlibTest : public ::testing::Test {
 
 // --- Mode switch and buffer lifetime -------------------------------------
 
-// Runs first in its process (ctest runs every case alone, and the file order
-// puts it first): _Init0x13 has not been called yet.
+// Read during dynamic initialisation, before any test runs.
+const UC* const kVBuffAtStart = _VBuff;
+
+// Before _Init0x13 no buffer is held and _VBuff is null; after _Close0x13 no
+// buffer is held and _VBuff keeps the released block's address. The test
+// makes the first state (an open and close, then the null pointer of
+// program start) and then the second.
 TEST(Glib, BufferFormsBeforeInitAndAfterCloseWriteNothing) {
-  ASSERT_EQ(_VBuff, nullptr) << "needs a process in which _Init0x13 has not run";
+  EXPECT_EQ(kVBuffAtStart, nullptr);
   pc::boot(pc::Clock::Virtual);
+  _Init0x13();
+  _Close0x13();
+  _VBuff = nullptr;
   auto everyBufferForm = [] {
     SC glyph[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     UC block[64] = {};
@@ -95,6 +103,7 @@ TEST(Glib, BufferFormsBeforeInitAndAfterCloseWriteNothing) {
     _PutImage(0, 0, 8, 8, block);
     _GetImage(0, 0, 8, 8, tag);
     for (auto put : {_PutChar8x10, _PutChar8x10M, _PutChar8x8, _PutChar8x8M}) put(0, 0, 7, glyph);
+    _PutCharW(0, 0, 7, glyph, 10, 8, True);
     _VBuffToScr();
     _VBuffToScrP(0, 199);
     for (UC b : tag) EXPECT_EQ(b, 0x5A) << "_GetImage read a buffer it does not hold";
