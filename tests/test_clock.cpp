@@ -28,7 +28,7 @@ TEST(Clock, TwoVirtualRunsGiveIdenticalFrames) {
       for (int i = 0; i < 30; ++i) outp(0x3C9, UC(pc::rand()));
       while (kbhit()) getch();
     }
-    std::vector<std::tuple<std::uint64_t, Ticks, std::uint32_t, std::uint32_t, std::array<UC, 768>>> t;
+    std::vector<std::tuple<std::uint64_t, Ticks, std::uint32_t, std::uint32_t, std::array<UC, kPaletteBytes>>> t;
     for (auto& f : rec.frames) t.emplace_back(f.number, f.time, f.dacWrites, f.screenCrc, f.dac);
     return t;
   };

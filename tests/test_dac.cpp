@@ -48,9 +48,9 @@ TEST(Dac, EveryComponentKeepsItsLowSixBits) {
   for (int shift = 0; shift < 256; ++shift) {
     boot(Clock::Virtual);
     outp(0x3C8, 0);
-    for (int i = 0; i < 768; ++i) outp(0x3C9, UC(i + shift));
+    for (int i = 0; i < kPaletteBytes; ++i) outp(0x3C9, UC(i + shift));
     outp(0x3C7, 0);
-    for (int i = 0; i < 768; ++i) {
+    for (int i = 0; i < kPaletteBytes; ++i) {
       ASSERT_EQ(inp(0x3C9), UC(i + shift) & 0x3F) << "byte " << i;
       ASSERT_EQ(dac()[i], UC(i + shift) & 0x3F) << "byte " << i;
     }

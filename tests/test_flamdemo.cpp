@@ -131,8 +131,8 @@ struct SceneRun {
     // The last palette load is shown by the frame after the scene's end.
     pc::waitPort(0x3DA, 0x08, 0x00);
     pc::waitPort(0x3DA, 0x08, 0x08);
-    lastScreen.assign(pc::video(), pc::video() + 64000);
-    lastDac.assign(pc::dac(), pc::dac() + 768);
+    lastScreen.assign(pc::video(), pc::video() + kScreenBytes);
+    lastDac.assign(pc::dac(), pc::dac() + kPaletteBytes);
     _CloseAll();
   }
 
@@ -141,7 +141,7 @@ struct SceneRun {
     if (!inScene) return;
     fields.emplace_back(_FlameBuff, _FlameBuff + 174 * 88);
     if (f.number == 0) {
-      blackFirstFrame = std::all_of(f.video, f.video + 64000, [](UC v) { return v == 0; });
+      blackFirstFrame = std::all_of(f.video, f.video + kScreenBytes, [](UC v) { return v == 0; });
       return;
     }
     for (int i = 0; i < kH; ++i)
@@ -162,9 +162,9 @@ struct SceneRun {
   }
 };
 
-std::array<UC, 768> mix(const UC* pal, int percentOfPal) {
-  std::array<UC, 768> out;
-  for (int k = 0; k < 768; ++k) out[size_t(k)] = UC(pal[k] * percentOfPal / 100);
+std::array<UC, kPaletteBytes> mix(const UC* pal, int percentOfPal) {
+  std::array<UC, kPaletteBytes> out;
+  for (int k = 0; k < kPaletteBytes; ++k) out[size_t(k)] = UC(pal[k] * percentOfPal / 100);
   return out;
 }
 
@@ -237,12 +237,12 @@ TEST(FlamDemo, KeyDuringFadeOutRestartsIt) {
 
 TEST(FlamDemo, LeavesBlackPalettesAndTouchesOnlyThePictureArea) {
   // Three keys wait at the start; the scratch palettes hold leftovers.
-  std::fill(_TmpPlt, _TmpPlt + 768, UC(9));
-  std::fill(_Palette, _Palette + 768, UC(9));
+  std::fill(_TmpPlt, _TmpPlt + kPaletteBytes, UC(9));
+  std::fill(_Palette, _Palette + kPaletteBytes, UC(9));
   SceneRun run(Keys{{0, 3}, {40, 1}});
   EXPECT_EQ(run.rec.frames.back().number, 40u + 33u);
-  EXPECT_TRUE(std::all_of(_Palette, _Palette + 768, [](UC v) { return v == 0; }));
-  EXPECT_TRUE(std::all_of(_TmpPlt, _TmpPlt + 768, [](UC v) { return v == 0; }));
+  EXPECT_TRUE(std::all_of(_Palette, _Palette + kPaletteBytes, [](UC v) { return v == 0; }));
+  EXPECT_TRUE(std::all_of(_TmpPlt, _TmpPlt + kPaletteBytes, [](UC v) { return v == 0; }));
   EXPECT_TRUE(std::all_of(run.lastDac.begin(), run.lastDac.end(), [](UC v) { return v == 0; }));
   EXPECT_EQ(pc::keysWaiting(), 0);
   for (int y = 0; y < 200; ++y)

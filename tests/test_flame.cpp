@@ -325,16 +325,16 @@ TEST_F(FlameTest, ClosedFieldIsNotUsedAndKeepsItsPointer) {
 
 TEST_F(FlameTest, MakeFlameOpensAZeroedFieldOfSixtyFourThousandBytes) {
   // Leave non-zero bytes in the heap, so a block that is not cleared shows.
-  openFlame(64000);
-  std::memset(_FlameBuff, 0x5A, 64000);
+  openFlame(kScreenBytes);
+  std::memset(_FlameBuff, 0x5A, kScreenBytes);
   closeFlame();
   _FlameBuff = nullptr;
   makeFlame(320, 200);
   ASSERT_NE(_FlameBuff, nullptr);
   for (int i = 0; i < 320 * 198; ++i) ASSERT_EQ(_FlameBuff[i], 0) << "offset " << i;
-  const std::vector<UC> field(_FlameBuff, _FlameBuff + 64000);
+  const std::vector<UC> field(_FlameBuff, _FlameBuff + kScreenBytes);
   makeFlame(321, 200);  // larger than the block: untouched
-  EXPECT_EQ(std::vector<UC>(_FlameBuff, _FlameBuff + 64000), field);
+  EXPECT_EQ(std::vector<UC>(_FlameBuff, _FlameBuff + kScreenBytes), field);
 }
 
 TEST_F(FlameTest, OpenFlameClearsItsBlock) {

@@ -15,19 +15,15 @@
 #include <vector>
 
 #include "pc/pc.h"
+#include "support/draw_model.h"
 #include "support/recorder.h"
 
 namespace {
 
-constexpr long kBytes = 64000;
+constexpr long kBytes = kScreenBytes;
 using Screen = std::vector<UC>;
 
 Screen snap(const UC* p) { return Screen(p, p + kBytes); }
-
-// A byte of the model target; offsets outside the 64000 bytes are dropped.
-void poke(Screen& t, long off, UC v) {
-  if (off >= 0 && off < kBytes) t[size_t(off)] = v;
-}
 
 // Bytes 1..250 everywhere, so colours 0 and 251..255 always show a change.
 void fillPattern(UC* t, int salt) {
@@ -341,10 +337,7 @@ TEST_F(GlibTest, CharacterDrawsSetBitsLeftmostFirstAndLeavesClearBits) {
     UC* target = r.toVideo ? video() : _VBuff;
     UC* other = r.toVideo ? _VBuff : video();
     Screen want = snap(target), otherBefore = snap(other);
-    for (int row = 0; row < r.rows; ++row)
-      for (int col = 0; col < 8; ++col)
-        if (UC(glyph[row]) & (0x80 >> col))
-          want[size_t((50 + row) * 320 + 100 + col)] = UC(r.multi ? (250 + row) % 256 : 250);
+    model::glyph(want.data(), 100, 50, reinterpret_cast<const UC*>(glyph), r.rows, 8, 250, r.multi);
     r.put(100, 50, 250, glyph);
     long d = firstDiff(target, want.data());
     EXPECT_EQ(d, -1) << "at offset " << d;
@@ -378,9 +371,7 @@ TEST_F(GlibTest, CharacterWithAWidthDrawsOnlyItsLeftmostColumns) {
       UC* target = toVideo ? video() : _VBuff;
       UC* other = toVideo ? _VBuff : video();
       Screen want = snap(target), otherBefore = snap(other);
-      for (int row = 0; row < c.rows; ++row)
-        for (int col = 0; col < std::min<int>(c.width, 8); ++col)
-          if (UC(glyph[row]) & (0x80 >> col)) want[size_t((60 + row) * 320 + 315 + col)] = UC(c.multi ? 252 + row : 252);
+      model::glyph(want.data(), 315, 60, reinterpret_cast<const UC*>(glyph), c.rows, c.width, 252, c.multi);
       (toVideo ? _dPutCharW : _PutCharW)(315, 60, 252, glyph, c.rows, c.width, c.multi ? True : False);
       long d = firstDiff(target, want.data());
       EXPECT_EQ(d, -1) << "at offset " << d;
@@ -448,7 +439,7 @@ std::vector<RandomCase> randomCases() {
       UC c = UC(rng());
       m.call = args({x, y, c});
       pixel(x, y, c);
-      poke(target(m), x + 320L * y, c);
+      model::put(target(m).data(), model::offsetOf(x, y), c);
     }});
     auto hline = d ? _dDrawHLine : _DrawHLine;
     cases.push_back({pre + "DrawHLine", 3000, [=](std::mt19937& rng, Model& m) {
@@ -456,7 +447,7 @@ std::vector<RandomCase> randomCases() {
       UC c = UC(rng());
       m.call = args({x, y, xl, c});
       hline(x, y, xl, c);
-      for (long i = 0; i < xl; ++i) poke(target(m), x + 320L * y + i, c);
+      model::hLine(target(m).data(), x, y, xl, c);
     }});
     auto vline = d ? _dDrawVLine : _DrawVLine;
     cases.push_back({pre + "DrawVLine", 3000, [=](std::mt19937& rng, Model& m) {
@@ -464,7 +455,7 @@ std::vector<RandomCase> randomCases() {
       UC c = UC(rng());
       m.call = args({x, y, yl, c});
       vline(x, y, yl, c);
-      for (long i = 0; i < yl; ++i) poke(target(m), x + 320L * (y + i), c);
+      model::vLine(target(m).data(), x, y, yl, c);
     }});
     auto fill = d ? _dFillScr : _FillScr;
     cases.push_back({pre + "FillScr", 20, [=](std::mt19937& rng, Model& m) {
@@ -481,8 +472,7 @@ std::vector<RandomCase> randomCases() {
       for (size_t i = 0; i < blockBytes(xl, yl); ++i) block[i] = UC(rng());
       m.call = args({x, y, xl, yl});
       put(x, y, xl, yl, block.get());
-      for (long r = 0; r < yl; ++r)
-        for (long c = 0; c < xl; ++c) poke(target(m), x + 320L * (y + r) + c, block[size_t(r * xl + c)]);
+      model::putImage(target(m).data(), x, y, xl, yl, block.get());
     }});
     auto get = d ? _dGetImage : _GetImage;
     cases.push_back({pre + "GetImage", 3000, [=](std::mt19937& rng, Model& m) {
@@ -494,12 +484,7 @@ std::vector<RandomCase> randomCases() {
       std::vector<UC> want(tag.get(), tag.get() + n);
       m.call = args({x, y, xl, yl});
       get(x, y, xl, yl, tag.get());
-      const Screen& t = source(m);
-      for (long r = 0; r < yl; ++r)
-        for (long c = 0; c < xl; ++c) {
-          long off = x + 320L * (y + r) + c;
-          if (off >= 0 && off < kBytes) want[size_t(r * xl + c)] = t[size_t(off)];
-        }
+      model::getImage(source(m).data(), x, y, xl, yl, want.data());
       if (!std::equal(want.begin(), want.end(), tag.get())) m.call += ": block differs";
     }});
   }
@@ -511,11 +496,21 @@ std::vector<RandomCase> randomCases() {
       for (int i = 0; i < r.rows; ++i) glyph[size_t(i)] = SC(rng() % 4 ? rng() : 0);
       m.call = args({x, y, color});
       r.put(x, y, color, glyph.get());
-      Screen& t = r.toVideo ? m.video : m.buffer;
-      for (int row = 0; row < r.rows; ++row)
-        for (int col = 0; col < 8; ++col)
-          if (UC(glyph[size_t(row)]) & (0x80 >> col))
-            poke(t, x + 320L * (y + row) + col, UC(r.multi ? color + row : color));
+      model::glyph((r.toVideo ? m.video : m.buffer).data(), x, y, reinterpret_cast<const UC*>(glyph.get()),
+                   r.rows, 8, color, r.multi);
+    }});
+  }
+  for (bool d : {false, true}) {
+    cases.push_back({d ? "_dPutCharW" : "_PutCharW", 3000, [d](std::mt19937& rng, Model& m) {
+      SI x = anySI(rng), y = anySI(rng), rows = SI(int(rng() % 14) - 2), width = SI(int(rng() % 13) - 2);
+      UC color = UC(rng());
+      bool multi = rng() % 2;
+      std::unique_ptr<SC[]> glyph(new SC[size_t(std::max<int>(rows, 0))]);
+      for (int i = 0; i < rows; ++i) glyph[size_t(i)] = SC(rng());
+      m.call = args({x, y, color, rows, width, multi});
+      (d ? _dPutCharW : _PutCharW)(x, y, color, glyph.get(), rows, width, multi ? True : False);
+      model::glyph((d ? m.video : m.buffer).data(), x, y, reinterpret_cast<const UC*>(glyph.get()), rows, width,
+                   color, multi);
     }});
   }
   cases.push_back({"_VBuffToScr", 20, [](std::mt19937&, Model& m) {
@@ -528,8 +523,7 @@ std::vector<RandomCase> randomCases() {
     if (rng() % 2) ea = SI(ba + int(rng() % 5) - 1);
     m.call = args({ba, ea});
     _VBuffToScrP(ba, ea);
-    for (long r = std::max<long>(ba, 0); r <= std::min<long>(ea, 199); ++r)
-      std::copy(m.buffer.begin() + 320 * r, m.buffer.begin() + 320 * (r + 1), m.video.begin() + 320 * r);
+    model::copyRows(m.video.data(), m.buffer.data(), ba, ea);
   }});
   return cases;
 }

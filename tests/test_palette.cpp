@@ -21,7 +21,7 @@
 namespace {
 
 using pc::Ticks;
-using Pal = std::array<UC, 768>;
+using Pal = std::array<UC, kPaletteBytes>;
 constexpr Ticks kUs = pc::kPortTicks;  // every port access is one bus cycle
 
 char* chars(UC* p) { return reinterpret_cast<char*>(p); }
@@ -34,7 +34,7 @@ Pal randomPal(std::mt19937& rng, int top = 63) {
 
 Pal dacNow() {
   Pal p;
-  std::copy(pc::dac(), pc::dac() + 768, p.begin());
+  std::copy(pc::dac(), pc::dac() + kPaletteBytes, p.begin());
   return p;
 }
 
@@ -127,8 +127,8 @@ TEST(Palette, PartialLoadsOutsideEntries0To255ReadNothingBeyondThePalette) {
   const Case cases[] = {{-5, 300, 0, 255}, {-32768, 3, 0, 3}, {250, 32767, 250, 255},
                         {300, 400, 1, 0},  {10, 5, 1, 0},     {-10, -1, 1, 0}};
   std::mt19937 rng(3);
-  std::unique_ptr<char[]> pal(new char[768]);
-  for (int i = 0; i < 768; ++i) pal[size_t(i)] = char(rng() % 64);
+  std::unique_ptr<char[]> pal(new char[kPaletteBytes]);
+  for (int i = 0; i < kPaletteBytes; ++i) pal[size_t(i)] = char(rng() % 64);
   Pal base = randomPal(rng);
   for (bool synced : {false, true}) {
     for (const Case& c : cases) {
@@ -257,9 +257,9 @@ TEST(Palette, MixOfEveryBytePairFollowsThe16BitFormula) {
     for (int a = 0; a < 256; ++a) {
       Pal p1, p2, out;
       p1.fill(UC(a));
-      for (int k = 0; k < 768; ++k) p2[size_t(k)] = UC(k % 256);  // every b, three times
+      for (int k = 0; k < kPaletteBytes; ++k) p2[size_t(k)] = UC(k % 256);  // every b, three times
       makeHalfPalette(p1.data(), p2.data(), out.data(), SI(rate));
-      for (int k = 0; k < 768; ++k) ASSERT_EQ(out[size_t(k)], mixByte(a, k % 256, rate)) << "a " << a << ", b " << k % 256;
+      for (int k = 0; k < kPaletteBytes; ++k) ASSERT_EQ(out[size_t(k)], mixByte(a, k % 256, rate)) << "a " << a << ", b " << k % 256;
     }
   }
   std::mt19937 rng(7);
@@ -293,24 +293,24 @@ TEST(Palette, SetHalfPaletteAndSetZeroPltLoadAtTheTopOfTheFrame) {
   std::mt19937 rng(9);
   Pal p1 = randomPal(rng), p2 = randomPal(rng);
   const Pal p1Before = p1, p2Before = p2;
-  std::fill(_Palette, _Palette + 768, UC(33));
+  std::fill(_Palette, _Palette + kPaletteBytes, UC(33));
   Crt crt;
   goTo(crt.retraceStart(1) - 100 * kUs);
   Ticks t0 = pc::now();
   SetHalfPalette(p1.data(), p2.data(), 30);
-  EXPECT_EQ(pc::now(), crt.pollUntil(crt.pollUntil(t0 + kUs, true), false) + 768 * kUs);
+  EXPECT_EQ(pc::now(), crt.pollUntil(crt.pollUntil(t0 + kUs, true), false) + kPaletteBytes * kUs);
   Pal want;
-  for (int k = 0; k < 768; ++k) want[size_t(k)] = mixByte(p1[size_t(k)], p2[size_t(k)], 30);
+  for (int k = 0; k < kPaletteBytes; ++k) want[size_t(k)] = mixByte(p1[size_t(k)], p2[size_t(k)], 30);
   EXPECT_EQ(dacNow(), want);
   EXPECT_EQ(p1, p1Before);
   EXPECT_EQ(p2, p2Before);
 
   t0 = pc::now();
   SetZeroPlt();
-  EXPECT_EQ(pc::now(), crt.pollUntil(crt.pollUntil(t0 + kUs, true), false) + 768 * kUs);
+  EXPECT_EQ(pc::now(), crt.pollUntil(crt.pollUntil(t0 + kUs, true), false) + kPaletteBytes * kUs);
   EXPECT_EQ(dacNow(), Pal{});
-  EXPECT_TRUE(std::all_of(_Palette, _Palette + 768, [](UC b) { return b == 33; }));
-  EXPECT_TRUE(std::all_of(_TmpPlt, _TmpPlt + 768, [](UC b) { return b == 0; }));
+  EXPECT_TRUE(std::all_of(_Palette, _Palette + kPaletteBytes, [](UC b) { return b == 33; }));
+  EXPECT_TRUE(std::all_of(_TmpPlt, _TmpPlt + kPaletteBytes, [](UC b) { return b == 0; }));
 }
 
 // --- Fade ---------------------------------------------------------------------
@@ -330,7 +330,7 @@ TEST(Palette, FadeShowsEndPlusOneMixesOnePerFrameFromPal2TowardsPal1) {
     for (int i = 0; i <= end; ++i) {
       const auto& f = rec.frames[size_t(i + 1)];
       Pal want;
-      for (int k = 0; k < 768; ++k) want[size_t(k)] = mixByte(p1[size_t(k)], p2[size_t(k)], i);
+      for (int k = 0; k < kPaletteBytes; ++k) want[size_t(k)] = mixByte(p1[size_t(k)], p2[size_t(k)], i);
       ASSERT_EQ(f.dacWrites, 768u) << "load " << i;
       ASSERT_EQ(f.dac, want) << "load " << i;
     }
@@ -356,7 +356,7 @@ TEST(Palette, FadeWithANegativeEndLoadsNothing) {
 
 Pal numbered() {
   Pal p;
-  for (int k = 0; k < 768; ++k) p[size_t(k)] = UC(k / 3 * 7 + k % 3);
+  for (int k = 0; k < kPaletteBytes; ++k) p[size_t(k)] = UC(k / 3 * 7 + k % 3);
   return p;
 }
 // Entry n of `p` holds the colour that entry `from` holds in numbered().
@@ -413,7 +413,7 @@ TEST(Palette, RotateOfARunOutsideThePaletteChangesNothing) {
     SI numColors, startColor;
   };
   const Case cases[] = {{0, 10}, {-5, 10}, {3, -1}, {3, 254}, {257, 0}, {32767, 32767}, {-32768, 0}};
-  std::unique_ptr<char[]> pal(new char[768]);
+  std::unique_ptr<char[]> pal(new char[kPaletteBytes]);
   Pal ref = numbered();
   for (const Case& c : cases) {
     for (SI direc : {SI(0), SI(1)}) {
@@ -488,7 +488,7 @@ TEST_F(PaletteFilters, GreyTurnsEveryEntryGrey) {
 
 TEST_F(PaletteFilters, NegativeMirrorsEachComponentAt63AndTwiceRestores) {
   Pal p;
-  for (int k = 0; k < 768; ++k) p[size_t(k)] = UC(k % 256);  // every byte value
+  for (int k = 0; k < kPaletteBytes; ++k) p[size_t(k)] = UC(k % 256);  // every byte value
   Pal once = filtered(p, 0x02, 0);
   EXPECT_EQ(once[0], 63);
   EXPECT_EQ(once[63], 0);
@@ -515,18 +515,18 @@ TEST_F(PaletteFilters, BrightnessStepMovesOneComponentAndClampsTo0To63) {
 
   // Every component value with every step from -64 to 64, for each bit.
   Pal all;
-  for (int k = 0; k < 768; ++k) all[size_t(k)] = UC(k / 3 % 64);  // entry e: (e%64, e%64, e%64)
+  for (int k = 0; k < kPaletteBytes; ++k) all[size_t(k)] = UC(k / 3 % 64);  // entry e: (e%64, e%64, e%64)
   for (int bit = 0; bit < 3; ++bit) {
     for (int step = -64; step <= 64; ++step) {
       Pal out = filtered(all, SI(0x04 << bit), SI(step));
-      for (int k = 0; k < 768; ++k) {
+      for (int k = 0; k < kPaletteBytes; ++k) {
         int want = k % 3 == bit ? clamp63(all[size_t(k)] + step) : all[size_t(k)];
         ASSERT_EQ(out[size_t(k)], want) << "bit " << bit << ", step " << step << ", byte " << k;
       }
     }
   }
   Pal lit = filtered(all, 0x1C, 5);
-  for (int k = 0; k < 768; ++k) ASSERT_EQ(lit[size_t(k)], clamp63(all[size_t(k)] + 5));
+  for (int k = 0; k < kPaletteBytes; ++k) ASSERT_EQ(lit[size_t(k)], clamp63(all[size_t(k)] + 5));
 }
 
 // Components above 63 lie outside the Palette type. Within -64..64 the step
@@ -551,9 +551,9 @@ TEST_F(PaletteFilters, BrightnessStepAddsAsBytesWithinPlusMinus64) {
     for (int bit = 0; bit < 3; ++bit) {
       SCOPED_TRACE(testing::Message() << "component " << c.component << ", step " << c.step << ", bit " << bit);
       Pal p{};
-      for (int k = 0; k < 768; ++k) p[size_t(k)] = UC(k % 3 == bit ? c.component : 7);
+      for (int k = 0; k < kPaletteBytes; ++k) p[size_t(k)] = UC(k % 3 == bit ? c.component : 7);
       Pal out = filtered(p, SI(0x04 << bit), SI(c.step));
-      for (int k = 0; k < 768; ++k) ASSERT_EQ(out[size_t(k)], k % 3 == bit ? c.result : 7) << "byte " << k;
+      for (int k = 0; k < kPaletteBytes; ++k) ASSERT_EQ(out[size_t(k)], k % 3 == bit ? c.result : 7) << "byte " << k;
     }
   }
 }
@@ -561,11 +561,11 @@ TEST_F(PaletteFilters, BrightnessStepAddsAsBytesWithinPlusMinus64) {
 // Steps beyond -64..64 saturate instead of wrapping as 8-bit sums would.
 TEST_F(PaletteFilters, StepsBeyond64Saturate) {
   Pal all;
-  for (int k = 0; k < 768; ++k) all[size_t(k)] = UC(k / 3 % 64);
+  for (int k = 0; k < kPaletteBytes; ++k) all[size_t(k)] = UC(k / 3 % 64);
   for (int step : {65, 100, 127, 128, 129, 200, 255, 256, 32767, -65, -100, -128, -129, -256, -32768}) {
     SCOPED_TRACE(step);
     Pal out = filtered(all, 0x1C, SI(step));
-    for (int k = 0; k < 768; ++k) ASSERT_EQ(out[size_t(k)], step > 0 ? 63 : 0) << "byte " << k;
+    for (int k = 0; k < kPaletteBytes; ++k) ASSERT_EQ(out[size_t(k)], step > 0 ? 63 : 0) << "byte " << k;
   }
 }
 
@@ -610,7 +610,7 @@ TEST_F(PaletteFilters, RangeLimitsEveryFilterAndIsClampedToThePalette) {
                         {255, 255, 255, 255}};
   std::mt19937 rng(4);
   Pal p = randomPal(rng);
-  std::unique_ptr<char[]> exact(new char[768]);  // ASan sees a store past it
+  std::unique_ptr<char[]> exact(new char[kPaletteBytes]);  // ASan sees a store past it
   for (const Case& c : cases) {
     for (SI op : {SI(0x01), SI(0x02), SI(0x04), SI(0x08), SI(0x10), SI(0x1F)}) {
       SCOPED_TRACE(testing::Message() << "maskPalette(" << c.bv << ", " << c.ev << "), opcode " << op);
@@ -621,7 +621,7 @@ TEST_F(PaletteFilters, RangeLimitsEveryFilterAndIsClampedToThePalette) {
       EXPECT_EQ(PAL_EMASK, c.ev);
       std::copy(p.begin(), p.end(), exact.get());
       filter(exact.get(), op, 9);
-      for (int k = 0; k < 768; ++k) {
+      for (int k = 0; k < kPaletteBytes; ++k) {
         bool inside = k / 3 >= c.first && k / 3 <= c.last;
         ASSERT_EQ(UC(exact[size_t(k)]), inside ? whole[size_t(k)] : p[size_t(k)]) << "byte " << k;
       }
@@ -710,7 +710,7 @@ TEST_F(PaletteFilters, NearestImageMapsEachPixelThroughTheTableLowByte) {
   shuffled[2] = -1;      // FFh
   shuffled[3] = -32768;  // 00h
 
-  for (UI size : {UI(0), UI(1), UI(777), UI(64000), UI(65535)}) {
+  for (UI size : {UI(0), UI(1), UI(777), UI(kScreenBytes), UI(65535)}) {
     SCOPED_TRACE(size);
     std::unique_ptr<UC[]> in(new UC[size]), out(new UC[size + 1u]);
     for (size_t i = 0; i < size; ++i) in[i] = UC(rng());

@@ -25,7 +25,7 @@ using testing_support::StopRun;
 
 namespace {
 
-using Pal = std::array<UC, 768>;
+using Pal = std::array<UC, kPaletteBytes>;
 
 // The plasma ramp by its rule: over entries first..last each component is
 // c0 + dc * k.
@@ -70,7 +70,7 @@ Pal scaled(Pal p, int percent) {
 }
 
 std::string firstDifference(const Pal& want, const UC* got) {
-  for (int i = 0; i < 768; ++i)
+  for (int i = 0; i < kPaletteBytes; ++i)
     if (want[i] != got[i])
       return "entry " + std::to_string(i / 3) + " component " + std::to_string(i % 3) + ": want " +
              std::to_string(want[i]) + ", got " + std::to_string(got[i]);
@@ -104,7 +104,7 @@ class PlasmaScene : public ::testing::Test {
   std::function<void()> beforeScene;
 
   void SetUp() override {
-    std::copy(_PlasmaPlt, _PlasmaPlt + 768, savedPlt.begin());
+    std::copy(_PlasmaPlt, _PlasmaPlt + kPaletteBytes, savedPlt.begin());
     rec.stopAt = 20000;  // a scene that never ends fails instead of hanging
   }
   // The scene changes its palette in place; every test starts from the
@@ -158,13 +158,13 @@ class PlasmaScene : public ::testing::Test {
 
 TEST(PlasmaPalette, EveryEntryFollowsItsRule) {
   const Pal want = rampByRule();  // entries 0 and 240..255 zero
-  for (int i = 0; i < 768; ++i)
+  for (int i = 0; i < kPaletteBytes; ++i)
     ASSERT_EQ(_PlasmaPlt[i], want[i]) << "entry " << i / 3 << " component " << i % 3;
   // The ramp closes: 239 leads into 1 and the joins repeat one colour.
   EXPECT_EQ(std::vector<UC>(_PlasmaPlt + 717, _PlasmaPlt + 720), (std::vector<UC>{16, 59, 43}));
   EXPECT_EQ(std::vector<UC>(_PlasmaPlt + 3, _PlasmaPlt + 6), (std::vector<UC>{15, 59, 44}));
   for (int k : {16, 76, 195}) EXPECT_EQ(0, std::memcmp(_PlasmaPlt + 3 * k, _PlasmaPlt + 3 * k + 3, 3)) << k;
-  EXPECT_EQ(*std::max_element(_PlasmaPlt, _PlasmaPlt + 768), 59);
+  EXPECT_EQ(*std::max_element(_PlasmaPlt, _PlasmaPlt + kPaletteBytes), 59);
 }
 
 // The scene's text colours: the message is drawn in 246 with its shadow in
@@ -297,8 +297,8 @@ TEST_F(PlasmaScene, KeyAtFrame700EndsTheSceneAfterFrame801) {
   EXPECT_TRUE(std::all_of(pc::video(), pc::video() + kScreenBytes, [](UC v) { return v == 0; }));
   ASSERT_NE(_VBuff, nullptr);
   EXPECT_TRUE(std::all_of(_VBuff, _VBuff + kScreenBytes, [](UC v) { return v == 0; }));
-  EXPECT_TRUE(std::all_of(pc::dac(), pc::dac() + 768, [](UC v) { return v == 0; }));
-  EXPECT_TRUE(std::all_of(_Palette, _Palette + 768, [](UC v) { return v == 0; }));
+  EXPECT_TRUE(std::all_of(pc::dac(), pc::dac() + kPaletteBytes, [](UC v) { return v == 0; }));
+  EXPECT_TRUE(std::all_of(_Palette, _Palette + kPaletteBytes, [](UC v) { return v == 0; }));
   EXPECT_EQ(0, std::memcmp(_PlasmaPlt + 720, _NullPlt, 48));
 }
 

@@ -23,7 +23,7 @@ std::vector<UC> guarded(size_t size) {
 }
 
 TEST(Public, MemSetSetsExactlySizeBytes) {
-  for (UI size : {UI(0), UI(1), UI(2), UI(7), UI(768), UI(65535)}) {
+  for (UI size : {UI(0), UI(1), UI(2), UI(7), UI(kPaletteBytes), UI(65535)}) {
     SCOPED_TRACE(size);
     const size_t room = 65536;  // one byte more than any 16-bit size
     std::vector<UC> buf = guarded(room), before = buf;
@@ -36,7 +36,7 @@ TEST(Public, MemSetSetsExactlySizeBytes) {
 }
 
 TEST(Public, MemCpyCopiesExactlySizeBytesAndLeavesTheSource) {
-  for (UI size : {UI(0), UI(1), UI(3), UI(48), UI(768), UI(65535)}) {
+  for (UI size : {UI(0), UI(1), UI(3), UI(48), UI(kPaletteBytes), UI(65535)}) {
     SCOPED_TRACE(size);
     std::vector<UC> src(65535), dst = guarded(65536);
     for (size_t i = 0; i < src.size(); ++i) src[i] = UC(200 + i % 50);  // unlike the pattern
