@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "pc/pc.h"
+#include "support/crt_timeline.h"
 #include "support/draw_model.h"
 #include "support/recorder.h"
 
@@ -223,35 +224,22 @@ TEST_F(GlibTest, VBuffToScrPCopiesRowsBaToEaInclusive) {
 
 // --- The retrace wait ---------------------------------------------------------
 
-// Retrace n (from the mode switch) covers lines 412..413 of frame n.
-pc::Ticks retraceStart(pc::Ticks origin, long n) {
-  return origin + n * pc::kFrameTicks + pc::kRetraceFirstLine * pc::kLineTicks;
-}
-pc::Ticks retraceEnd(pc::Ticks origin, long n) {
-  return origin + n * pc::kFrameTicks + (pc::kRetraceLastLine + 1) * pc::kLineTicks;
-}
-// The end of the read of port 3DAh, polled once per microsecond from `t`,
-// that first sees the time `at` or later.
-pc::Ticks pollSees(pc::Ticks t, pc::Ticks at) {
-  pc::Ticks k = at <= t ? 0 : (at - t + pc::kPortTicks - 1) / pc::kPortTicks;
-  return t + (k + 1) * pc::kPortTicks;
-}
-
 TEST(Glib, WaitVertReturnsAtTheFirstEndOfARetrace) {
   pc::boot(pc::Clock::Virtual);
   _Init0x13();
-  const pc::Ticks origin = pc::now();  // the CRT restarts at line 0 with the mode switch
+  const testing_support::CrtTimeline crt{pc::now()};  // the CRT restarts at line 0 with the mode switch
   // Outside a retrace: waits for retrace 0 to begin, then to end.
   _WaitVert();
-  pc::Ticks seenStart = pollSees(origin, retraceStart(origin, 0));
-  EXPECT_EQ(pc::now(), pollSees(seenStart, retraceEnd(origin, 0)));
+  EXPECT_EQ(pc::now(), crt.pollUntil(crt.pollUntil(crt.origin, true), false));
   // Inside retrace 1 (20 us after it began): returns when that one ends.
   pc::delay(14);  // 14 ms: just before retrace 1
-  while (pc::now() < retraceStart(origin, 1) + 20 * pc::kTicksPerUs) pc::inp(0x80);
+  while (pc::now() < crt.retraceStart(1) + 20 * pc::kTicksPerUs) pc::inp(0x80);
   pc::Ticks t = pc::now();
-  ASSERT_LT(t, retraceEnd(origin, 1));
+  ASSERT_LT(t, crt.retraceEnd(1));
   _WaitVert();
-  EXPECT_EQ(pc::now(), pollSees(t + pc::kPortTicks, retraceEnd(origin, 1)));
+  EXPECT_EQ(pc::now(), crt.pollUntil(crt.pollUntil(t, true), false));
+  EXPECT_GE(pc::now(), crt.retraceEnd(1) + pc::kPortTicks) << "the read that sees the end is over";
+  EXPECT_LT(pc::now(), crt.retraceEnd(1) + 2 * pc::kPortTicks) << "within a microsecond of the end";
   _Close0x13();
 }
 

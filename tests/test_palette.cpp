@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "pc/pc.h"
+#include "support/crt_timeline.h"
 #include "support/recorder.h"
 
 namespace {
@@ -41,32 +42,8 @@ Pal dacNow() {
 // --- The CRT, from its constants ----------------------------------------------
 
 // A fresh PC in mode 13h; the CRT starts at line 0 with the mode switch.
-struct Crt {
-  Ticks origin;
-  explicit Crt(pc::Sink* sink = nullptr) {
-    pc::boot(pc::Clock::Virtual, sink);
-    pc::int10(0x13);
-    origin = pc::now();
-  }
-  bool inRetrace(Ticks t) const {
-    Ticks line = ((t - origin) % pc::kFrameTicks) / pc::kLineTicks;
-    return line >= pc::kRetraceFirstLine && line <= pc::kRetraceLastLine;
-  }
-  Ticks retraceStart(long n) const { return origin + n * pc::kFrameTicks + pc::kRetraceFirstLine * pc::kLineTicks; }
-  Ticks retraceEnd(long n) const { return retraceStart(n) + 2 * pc::kLineTicks; }
-  // Retrace starts in (a, b]: the frames handed over while the clock moves
-  // from a to b.
-  long startsIn(Ticks a, Ticks b) const {
-    long n = 0;
-    for (long i = 0; retraceStart(i) <= b; ++i) n += retraceStart(i) > a;
-    return n;
-  }
-  // Reads 3DAh once per microsecond from t until bit 3 is `want`; the time
-  // the read that sees it is over.
-  Ticks pollUntil(Ticks t, bool want) const {
-    while (inRetrace(t) != want) t += kUs;
-    return t + kUs;
-  }
+struct Crt : testing_support::CrtTimeline {
+  explicit Crt(pc::Sink* sink = nullptr) : CrtTimeline{(pc::boot(pc::Clock::Virtual, sink), pc::int10(0x13), pc::now())} {}
 };
 
 // Moves the clock to `t` or at most one microsecond past it.
