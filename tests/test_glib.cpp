@@ -132,6 +132,21 @@ TEST(Glib, InitClearsBufferThenEntersMode13AndCloseReturnsToText) {
   EXPECT_EQ(rec.modes, (std::vector<int>{0x13, 3}));
 }
 
+// A second start-up without a shutdown (a run that ended early, then another
+// in the same process) gets a fresh, zeroed buffer; the first one is
+// released, which the leak checker of the sanitizer build sees.
+TEST(Glib, InitWhileABufferIsHeldStartsAFreshOne) {
+  pc::boot(pc::Clock::Virtual);
+  _Init0x13();
+  std::memset(_VBuff, 0x77, kScreenBytes);
+  _Init0x13();
+  ASSERT_NE(_VBuff, nullptr);
+  EXPECT_EQ(firstDiff(_VBuff, Screen(kBytes, 0).data()), -1);
+  _FillScr(3);
+  EXPECT_EQ(_VBuff[kBytes - 1], 3);
+  _Close0x13();
+}
+
 // --- Lines, fills and copies ----------------------------------------------
 
 struct Span {

@@ -90,7 +90,10 @@ void putChar(UC* t, SI x, SI y, UC color, const SC* buf, int rows, int width, bo
 
 void _SetMode(SI mode) { pc::int10(UI(mode)); }
 
+// A start-up while a buffer is still held (a run ended without _Close0x13)
+// releases it first, so that it does not leak.
 void _Init0x13() {
+  if (vbuffHeld) std::free(_VBuff);
   _VBuff = static_cast<UC*>(std::malloc(kScreenBytes));
   vbuffHeld = _VBuff != nullptr;
   fillRun(vbuff(), 0, kScreenBytes, 0);
