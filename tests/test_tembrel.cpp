@@ -13,6 +13,7 @@
 
 #include "effects/tembrel.h"
 #include "pc/pc.h"
+#include "support/draw_model.h"
 
 namespace {
 
@@ -109,10 +110,7 @@ TEST(Tembrel, ReDrawDotLineOutsideThePictureStaysInside) {
     freshScreen();
     ReDrawDotLine(x, -3, chars(buf));
     Bytes want(kScreenBytes, kOld);
-    for (long r = -3; r <= 199; ++r) {
-      long off = x + 320L * r;
-      if (off >= 0 && off < kScreenBytes) want[off] = buf[off];
-    }
+    model::column(want.data(), x, -3, buf.data());
     EXPECT_EQ(screen(), want) << x;
   }
 }
@@ -136,7 +134,7 @@ Bytes topDownResult(const Bytes& b1, const Bytes& b2) {
   return want;
 }
 
-TEST(Tembrel2, TopDownDrawsStrokesAndRestoresBelow) {
+TEST(Tembrel, StrokesTopDownDrawAndRestoreBelow) {
   Bytes b2 = picture(5);
   struct Dot {
     int x, y;
@@ -172,7 +170,7 @@ TEST(Tembrel2, TopDownDrawsStrokesAndRestoresBelow) {
     EXPECT_EQ(pc::video()[33 + 320 * y], y < 10 ? kOld : y == 10 ? 9 : b2[33 + 320 * y]) << y;
 }
 
-TEST(Tembrel2, DelayIsCalledOncePerPixel) {
+TEST(Tembrel, StrokesCallDelayOncePerPixel) {
   Bytes b1 = picture(7), b2 = picture(8);
   freshScreen();
   EXPECT_EQ(delayTicks([&] { tembrel2(chars(b1), chars(b2), 25, 1); }), 5 * kScreenBytes);
@@ -183,7 +181,7 @@ TEST(Tembrel2, DelayIsCalledOncePerPixel) {
 // Bottom-up: the column's topmost action decides. A non-zero pixel on row
 // t >= 1 ends in a restore from row t - 1; one on row 0 in a stroke of
 // buf2's colour there; pixel 0 is never visited.
-TEST(Tembrel2, BottomUpTakesStrokeColourFromBuf2AndSkipsPixelZero) {
+TEST(Tembrel, StrokesBottomUpTakeTheirColourFromBuf2AndSkipPixelZero) {
   Bytes b2 = picture(9);
   struct Case {
     int x, y;
