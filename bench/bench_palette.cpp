@@ -10,11 +10,11 @@ namespace {
 
 void randomPal(UC* p, unsigned seed) {
   std::mt19937 rng(seed);
-  for (int k = 0; k < 768; ++k) p[k] = UC(rng() % 64);
+  for (int k = 0; k < kPaletteBytes; ++k) p[k] = UC(rng() % 64);
 }
 
 void BM_FindNearestColorUnrelated(benchmark::State& state) {
-  UC src[768], dst[768];
+  UC src[kPaletteBytes], dst[kPaletteBytes];
   randomPal(src, 1);
   randomPal(dst, 2);
   SI table[256];
@@ -28,7 +28,7 @@ BENCHMARK(BM_FindNearestColorUnrelated)->Unit(benchmark::kMicrosecond);
 
 // A palette against itself: each search ends at its exact match.
 void BM_FindNearestColorItself(benchmark::State& state) {
-  UC src[768];
+  UC src[kPaletteBytes];
   randomPal(src, 3);
   SI table[256];
   for (auto _ : state) {
@@ -40,7 +40,7 @@ void BM_FindNearestColorItself(benchmark::State& state) {
 BENCHMARK(BM_FindNearestColorItself)->Unit(benchmark::kMicrosecond);
 
 void BM_MakeHalfPalette(benchmark::State& state) {
-  UC a[768], b[768], out[768];
+  UC a[kPaletteBytes], b[kPaletteBytes], out[kPaletteBytes];
   randomPal(a, 4);
   randomPal(b, 5);
   SI rate = 0;

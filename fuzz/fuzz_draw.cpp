@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "draw_model.h"
 #include "effects/drawplas.h"
 #include "effects/flame.h"
 #include "effects/rotplas.h"
@@ -26,15 +25,17 @@
 #include "effects/wave.h"
 #include "gfx/glib.h"
 #include "gfx/public.h"
+#include "oracle.h"
 #include "palette/palette.h"
 #include "pc/pc.h"
+#include "support/draw_model.h"
 #include "text/hanout.h"
 
 namespace {
 
 using oracle::expect;
 using oracle::expectSame;
-using Palette = std::array<UC, 768>;
+using Palette = std::array<UC, kPaletteBytes>;
 
 // An exact heap block, filled from the input (zeros once the input runs out).
 class Block {
@@ -96,7 +97,7 @@ void unmodelled(bool video, bool vbuff, F&& op) {
 
 Palette dacNow() {
   Palette p;
-  std::memcpy(p.data(), pc::dac(), 768);
+  std::memcpy(p.data(), pc::dac(), kPaletteBytes);
   return p;
 }
 
@@ -105,7 +106,7 @@ void loadEntries(Palette& dac, const UC* pal, int first, int last) {
   for (int k = 3 * first; k < 3 * (last + 1); ++k) dac[k] = UC(pal[k] & 0x3F);
 }
 
-void expectDac(const Palette& want, const char* what) { expectSame(want.data(), pc::dac(), 768, what); }
+void expectDac(const Palette& want, const char* what) { expectSame(want.data(), pc::dac(), kPaletteBytes, what); }
 
 void reset() {
   _Close0x13();  // releases the previous input's buffer
@@ -261,7 +262,7 @@ void text(FuzzedDataProvider& in) {
 // --- Palettes ----------------------------------------------------------------------
 
 void dacLoads(FuzzedDataProvider& in) {
-  Block pal(768, in);
+  Block pal(kPaletteBytes, in);
   const SI b = arg(in), e = arg(in);
   Palette want = dacNow();
   const int first = std::max<int>(b, 0), last = std::min<int>(e, 255);
@@ -272,32 +273,32 @@ void dacLoads(FuzzedDataProvider& in) {
     case 3: _SetPalCP(pal.chars(), b, e); loadEntries(want, pal.data(), first, last); break;
     default:
       _GetPal(pal.chars());
-      expectSame(want.data(), pal.data(), 768, "_GetPal gives the DAC");
+      expectSame(want.data(), pal.data(), kPaletteBytes, "_GetPal gives the DAC");
       return;
   }
   expectDac(want, "the DAC after a load");
 }
 
 void mixes(FuzzedDataProvider& in) {
-  Block p(768, in), q(768, in);
+  Block p(kPaletteBytes, in), q(kPaletteBytes, in);
   const SI rate = in.ConsumeBool() ? SI(in.ConsumeIntegralInRange(0, 100)) : in.ConsumeIntegral<SI>();
-  Block mix(768);
+  Block mix(kPaletteBytes);
   makeHalfPalette(p.data(), q.data(), mix.data(), rate);
   if (rate >= 0 && rate <= 100)
-    for (int k = 0; k < 768; ++k)
+    for (int k = 0; k < kPaletteBytes; ++k)
       expect(mix[k] >= std::min(p[k], q[k]) && mix[k] <= std::max(p[k], q[k]), "a mix lies between its palettes");
   Palette want{};
   switch (in.ConsumeIntegralInRange(0, 4)) {
     case 0: {
       Block out(p);
       makeHalfPalette(out.data(), q.data(), out.data(), rate);
-      expectSame(mix.data(), out.data(), 768, "a mix written over pal1");
+      expectSame(mix.data(), out.data(), kPaletteBytes, "a mix written over pal1");
       break;
     }
     case 1: {
       Block out(q);
       makeHalfPalette(p.data(), out.data(), out.data(), rate);
-      expectSame(mix.data(), out.data(), 768, "a mix written over pal2");
+      expectSame(mix.data(), out.data(), kPaletteBytes, "a mix written over pal2");
       break;
     }
     case 2: {
@@ -305,8 +306,8 @@ void mixes(FuzzedDataProvider& in) {
       SetHalfPalette(p.data(), q.data(), rate);
       loadEntries(want, mix.data(), 0, 255);
       expectDac(want, "SetHalfPalette loads the mix");
-      expectSame(p0.data(), p.data(), 768, "SetHalfPalette leaves pal1");
-      expectSame(q0.data(), q.data(), 768, "SetHalfPalette leaves pal2");
+      expectSame(p0.data(), p.data(), kPaletteBytes, "SetHalfPalette leaves pal1");
+      expectSame(q0.data(), q.data(), kPaletteBytes, "SetHalfPalette leaves pal2");
       break;
     }
     case 3:
@@ -329,41 +330,41 @@ void mixes(FuzzedDataProvider& in) {
 }
 
 void rotation(FuzzedDataProvider& in) {
-  Block pal(768, in);
+  Block pal(kPaletteBytes, in);
   const Block before(pal);
   if (in.ConsumeBool()) {
     RotatePlasma(pal.data());
     for (int k = 3; k < 720; ++k)
       expect(pal[k] == before[k < 717 ? k + 3 : k - 714], "RotatePlasma moves entries 2..239 down by one and 1 to 239");
-    for (int k = 720; k < 768; ++k) expect(pal[k] == before[k], "RotatePlasma leaves entries 240..255");
+    for (int k = 720; k < kPaletteBytes; ++k) expect(pal[k] == before[k], "RotatePlasma leaves entries 240..255");
     for (int k = 0; k < 3; ++k) expect(pal[k] == 0, "RotatePlasma blacks entry 0");
     return;
   }
   const SI n = arg(in), start = arg(in), direc = SI(in.ConsumeIntegralInRange(-1, 2));
   rotatePalette(pal.chars(), n, start, direc);
   const long lo = 3L * start, hi = 3L * (long(start) + n);
-  for (long k = 0; k < 768; ++k)
+  for (long k = 0; k < kPaletteBytes; ++k)
     if (k < lo || k >= hi) expect(pal[std::size_t(k)] == before[std::size_t(k)], "rotatePalette changes only its run");
   rotatePalette(pal.chars(), n, start, SI(direc == 0 ? 1 : 0));
-  expectSame(before.data(), pal.data(), 768, "a rotation and its reverse restore the palette");
+  expectSame(before.data(), pal.data(), kPaletteBytes, "a rotation and its reverse restore the palette");
 }
 
 void filters(FuzzedDataProvider& in) {
-  Block pal(768, in);
+  Block pal(kPaletteBytes, in);
   const Block before(pal);
   const SI bv = arg(in), ev = arg(in);
   const SI op = in.ConsumeIntegral<SI>();
   const SI step = in.ConsumeBool() ? SI(in.ConsumeIntegralInRange(-64, 64)) : in.ConsumeIntegral<SI>();
   maskPalette(bv, ev);
   filter(pal.chars(), op, step);
-  for (int k = 0; k < 768; ++k) {
+  for (int k = 0; k < kPaletteBytes; ++k) {
     const int entry = k / 3;
     if (entry < bv || entry > ev) expect(pal[k] == before[k], "filter changes only PAL_BMASK..PAL_EMASK");
     else if (op & (0x04 << (k % 3))) expect(pal[k] <= 63, "a brightness step ends within 0..63");
   }
   if ((op & 0x1F) == 0x02) {
     filter(pal.chars(), 0x02, step);
-    expectSame(before.data(), pal.data(), 768, "the negative twice restores the palette");
+    expectSame(before.data(), pal.data(), kPaletteBytes, "the negative twice restores the palette");
   }
 }
 
@@ -379,14 +380,14 @@ ORACLE SI nearestOf(const UC* from, const UC* pal) {
 }
 
 void nearest(FuzzedDataProvider& in) {
-  Block p1(768, in), p2(768, in);
+  Block p1(kPaletteBytes, in), p2(kPaletteBytes, in);
   std::unique_ptr<SI[]> table(new SI[256]);
   if (in.ConsumeBool()) {
     const SI op = in.ConsumeIntegral<SI>(), step = in.ConsumeIntegral<SI>();
     Block filtered(p1);
     filter(filtered.chars(), op, step);
     makeSpecialPalette(p1.data(), p2.data(), op, step, table.get());
-    expectSame(filtered.data(), p1.data(), 768, "makeSpecialPalette leaves pal1 filtered");
+    expectSame(filtered.data(), p1.data(), kPaletteBytes, "makeSpecialPalette leaves pal1 filtered");
   } else {
     findNearestColor(p1.chars(), p2.chars(), table.get());
   }
@@ -509,11 +510,11 @@ void ripple(FuzzedDataProvider& in) {
   Block pic(kScreenBytes, in);
   const Block picBefore(pic);
   if (in.ConsumeIntegralInRange(0, 7) == 0 && slowAllowed()) {
-    Block pal(768, in);
+    Block pal(kPaletteBytes, in);
     const Block palBefore(pal);
     unmodelled(true, false, [&] { wave(pic.chars(), pal.chars()); });
     expectDac(Palette{}, "wave ends on a black DAC");
-    expectSame(palBefore.data(), pal.data(), 768, "wave leaves the palette");
+    expectSame(palBefore.data(), pal.data(), kPaletteBytes, "wave leaves the palette");
   } else {
     if (in.ConsumeBool()) makeSineTable();
     const double j = amplitude(in);

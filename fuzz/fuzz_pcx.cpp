@@ -21,8 +21,8 @@ using oracle::fail;
 // row for 200 rows, a run spilling into the next row and anything past byte
 // 63999 dropped; pixels the data does not reach are 0.
 ORACLE void reference(const UC* data, std::size_t size, UC* buffer, UC* pal) {
-  for (int i = 0; i < 768; ++i) pal[i] = size >= 768 ? UC(data[size - 768 + std::size_t(i)] >> 2) : 0;
-  std::memset(buffer, 0, 64000);
+  for (int i = 0; i < kPaletteBytes; ++i) pal[i] = size >= kPaletteBytes ? UC(data[size - kPaletteBytes + std::size_t(i)] >> 2) : 0;
+  std::memset(buffer, 0, kScreenBytes);
   std::size_t at = 128, end = size > 897 ? size - 769 : 0;
   long pos = 0;
   for (int row = 0; row < 200; ++row)
@@ -35,15 +35,15 @@ ORACLE void reference(const UC* data, std::size_t size, UC* buffer, UC* pal) {
         v = data[at++];
       }
       for (int k = 0; k < n; ++k, ++pos)
-        if (pos < 64000) buffer[pos] = UC(v);
+        if (pos < kScreenBytes) buffer[pos] = UC(v);
       x += n;
     }
 }
 
 struct Output {
-  explicit Output(UC fill) : buffer(new UC[64000]), pal(new UC[768]) {
-    std::memset(buffer.get(), fill, 64000);
-    std::memset(pal.get(), fill, 768);
+  explicit Output(UC fill) : buffer(new UC[kScreenBytes]), pal(new UC[kPaletteBytes]) {
+    std::memset(buffer.get(), fill, kScreenBytes);
+    std::memset(pal.get(), fill, kPaletteBytes);
   }
   std::unique_ptr<UC[]> buffer, pal;
 };
@@ -54,10 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Output a(0x00), b(0xA5), want(0x5A);
   if (decodePcx(data, size, a.buffer.get(), a.pal.get()) != 1) fail("decodePcx returns 1");
   if (decodePcx(data, size, b.buffer.get(), b.pal.get()) != 1) fail("decodePcx returns 1");
-  oracle::expectSame(a.buffer.get(), b.buffer.get(), 64000, "the picture depends on the file alone");
-  oracle::expectSame(a.pal.get(), b.pal.get(), 768, "the palette depends on the file alone");
+  oracle::expectSame(a.buffer.get(), b.buffer.get(), kScreenBytes, "the picture depends on the file alone");
+  oracle::expectSame(a.pal.get(), b.pal.get(), kPaletteBytes, "the palette depends on the file alone");
   reference(data, size, want.buffer.get(), want.pal.get());
-  oracle::expectSame(want.buffer.get(), a.buffer.get(), 64000, "the picture as the format reads");
-  oracle::expectSame(want.pal.get(), a.pal.get(), 768, "the palette as the format reads");
+  oracle::expectSame(want.buffer.get(), a.buffer.get(), kScreenBytes, "the picture as the format reads");
+  oracle::expectSame(want.pal.get(), a.pal.get(), kPaletteBytes, "the palette as the format reads");
   return 0;
 }

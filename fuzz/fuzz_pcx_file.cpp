@@ -6,63 +6,48 @@
 // palette are heap blocks of exactly 64000 and 768 bytes, prefilled
 // differently for each load, so the address sanitizer reports a stray byte
 // and a byte left unwritten shows as a difference.
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "oracle.h"
 #include "pcx/pcx.h"
+#include "support/files.h"
 
 namespace {
 
 using oracle::fail;
 
-// One file per process, so that parallel fuzzers do not meet; it is removed
-// when the process exits normally.
-char fileName[] = "/tmp/vgademo_fuzz_pcx_XXXXXX";
-
-void removeFile() { std::remove(fileName); }
-
-const char* path() {
-  static const bool made = [] {
-    int fd = ::mkstemp(fileName);
-    if (fd < 0) fail("mkstemp");
-    ::close(fd);
-    std::atexit(removeFile);
-    return true;
-  }();
-  (void)made;
-  return fileName;
+// One folder per process, so that parallel fuzzers do not meet; it goes
+// with the process when it exits normally.
+const std::string& path() {
+  static const testing_support::TempDir dir("vgademo_fuzz_pcx");
+  static const std::string file = dir.file("input.pcx");
+  return file;
 }
 
-void writeFile(const uint8_t* data, size_t size) {
-  std::FILE* f = std::fopen(path(), "wb");
-  if (!f) fail("cannot write the temporary file");
-  if (size && std::fwrite(data, 1, size, f) != size) fail("short write of the temporary file");
-  if (std::fclose(f) != 0) fail("cannot close the temporary file");
+void writeInput(const uint8_t* data, size_t size) {
+  if (!testing_support::writeFile(path(), testing_support::Bytes(data, data + size)))
+    fail("cannot write the temporary file");
 }
 
 struct Output {
-  explicit Output(UC fill) : buffer(new UC[64000]), pal(new UC[768]) {
-    std::memset(buffer.get(), fill, 64000);
-    std::memset(pal.get(), fill, 768);
+  explicit Output(UC fill) : buffer(new UC[kScreenBytes]), pal(new UC[kPaletteBytes]) {
+    std::memset(buffer.get(), fill, kScreenBytes);
+    std::memset(pal.get(), fill, kPaletteBytes);
   }
   std::unique_ptr<UC[]> buffer, pal;
 };
 
 void expectSame(const Output& want, const Output& got, const char* what) {
-  oracle::expectSame(want.buffer.get(), got.buffer.get(), 64000, what);
-  oracle::expectSame(want.pal.get(), got.pal.get(), 768, what);
+  oracle::expectSame(want.buffer.get(), got.buffer.get(), kScreenBytes, what);
+  oracle::expectSame(want.pal.get(), got.pal.get(), kPaletteBytes, what);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  writeFile(data, size);
+  writeInput(data, size);
   std::string name = path();  // LoadPcxToBuffer takes a char*
   Output block(0x00), stream(0xA5), bytes(0x5A);
 

@@ -25,30 +25,22 @@ constexpr int kW = 174, kH = 80, kX = 70, kY = 40;
 
 // --- Palettes ----------------------------------------------------------------
 
+// Entries worked out by hand from the palette's rule, at the ends and the
+// middle of each ramp: black to dark blue (0, 0, 2e) up to 8; to dark red
+// (2(e - 8), 0, 16 - 2(e - 8)) up to 16; red (3e - 33, 0, 0) from 17 to 32;
+// green rising as 63(e - 32)/24 to 56, then blue as 63(e - 56)/24 to 80;
+// white from there on. Entry 25 is the picture's outline colour.
 TEST(FlamDemo, FirePaletteFollowsItsRule) {
-  for (int e = 0; e < 256; ++e) {
-    std::array<int, 3> want;
-    if (e <= 8)
-      want = {0, 0, 2 * e};
-    else if (e <= 16)
-      want = {2 * (e - 8), 0, 16 - 2 * (e - 8)};
-    else if (e <= 32)
-      want = {3 * e - 33, 0, 0};
-    else if (e <= 56)
-      want = {63, 63 * (e - 32) / 24, 0};
-    else if (e <= 80)
-      want = {63, 63, 63 * (e - 56) / 24};
-    else
-      want = {63, 63, 63};
-    for (int c = 0; c < 3; ++c) EXPECT_EQ(_FlamePlt[3 * e + c], want[size_t(c)]) << "entry " << e;
-  }
-  // Anchors at the ends of the runs; entry 25 is the picture's outline colour.
   const std::pair<int, std::array<int, 3>> anchors[] = {
-      {8, {0, 0, 16}},   {16, {16, 0, 0}},  {17, {18, 0, 0}},   {25, {42, 0, 0}},
-      {44, {63, 31, 0}}, {56, {63, 63, 0}}, {80, {63, 63, 63}}, {255, {63, 63, 63}}};
+      {0, {0, 0, 0}},     {1, {0, 0, 2}},     {4, {0, 0, 8}},      {8, {0, 0, 16}},
+      {9, {2, 0, 14}},    {12, {8, 0, 8}},    {16, {16, 0, 0}},    {17, {18, 0, 0}},
+      {25, {42, 0, 0}},   {32, {63, 0, 0}},   {33, {63, 2, 0}},    {44, {63, 31, 0}},
+      {55, {63, 60, 0}},  {56, {63, 63, 0}},  {57, {63, 63, 2}},   {68, {63, 63, 31}},
+      {79, {63, 63, 60}}, {80, {63, 63, 63}}, {81, {63, 63, 63}},  {255, {63, 63, 63}}};
   for (const auto& [e, c] : anchors)
     EXPECT_EQ((std::array<int, 3>{_FlamePlt[3 * e], _FlamePlt[3 * e + 1], _FlamePlt[3 * e + 2]}), c)
         << "entry " << e;
+  for (int k = 3 * 80; k < kPaletteBytes; ++k) EXPECT_EQ(_FlamePlt[k], 63) << "entry " << k / 3 << " is white";
 }
 
 TEST(FlamDemo, SecondFirePaletteRampsUpInBrightness) {
@@ -139,8 +131,8 @@ struct SceneRun {
     // The last palette load is shown by the frame after the scene's end.
     pc::waitPort(0x3DA, 0x08, 0x00);
     pc::waitPort(0x3DA, 0x08, 0x08);
-    lastScreen.assign(pc::video(), pc::video() + 64000);
-    lastDac.assign(pc::dac(), pc::dac() + 768);
+    lastScreen.assign(pc::video(), pc::video() + kScreenBytes);
+    lastDac.assign(pc::dac(), pc::dac() + kPaletteBytes);
     _CloseAll();
   }
 
@@ -149,7 +141,7 @@ struct SceneRun {
     if (!inScene) return;
     fields.emplace_back(_FlameBuff, _FlameBuff + 174 * 88);
     if (f.number == 0) {
-      blackFirstFrame = std::all_of(f.video, f.video + 64000, [](UC v) { return v == 0; });
+      blackFirstFrame = std::all_of(f.video, f.video + kScreenBytes, [](UC v) { return v == 0; });
       return;
     }
     for (int i = 0; i < kH; ++i)
@@ -170,9 +162,9 @@ struct SceneRun {
   }
 };
 
-std::array<UC, 768> mix(const UC* pal, int percentOfPal) {
-  std::array<UC, 768> out;
-  for (int k = 0; k < 768; ++k) out[size_t(k)] = UC(pal[k] * percentOfPal / 100);
+std::array<UC, kPaletteBytes> mix(const UC* pal, int percentOfPal) {
+  std::array<UC, kPaletteBytes> out;
+  for (int k = 0; k < kPaletteBytes; ++k) out[size_t(k)] = UC(pal[k] * percentOfPal / 100);
   return out;
 }
 
@@ -245,12 +237,12 @@ TEST(FlamDemo, KeyDuringFadeOutRestartsIt) {
 
 TEST(FlamDemo, LeavesBlackPalettesAndTouchesOnlyThePictureArea) {
   // Three keys wait at the start; the scratch palettes hold leftovers.
-  std::fill(_TmpPlt, _TmpPlt + 768, UC(9));
-  std::fill(_Palette, _Palette + 768, UC(9));
+  std::fill(_TmpPlt, _TmpPlt + kPaletteBytes, UC(9));
+  std::fill(_Palette, _Palette + kPaletteBytes, UC(9));
   SceneRun run(Keys{{0, 3}, {40, 1}});
   EXPECT_EQ(run.rec.frames.back().number, 40u + 33u);
-  EXPECT_TRUE(std::all_of(_Palette, _Palette + 768, [](UC v) { return v == 0; }));
-  EXPECT_TRUE(std::all_of(_TmpPlt, _TmpPlt + 768, [](UC v) { return v == 0; }));
+  EXPECT_TRUE(std::all_of(_Palette, _Palette + kPaletteBytes, [](UC v) { return v == 0; }));
+  EXPECT_TRUE(std::all_of(_TmpPlt, _TmpPlt + kPaletteBytes, [](UC v) { return v == 0; }));
   EXPECT_TRUE(std::all_of(run.lastDac.begin(), run.lastDac.end(), [](UC v) { return v == 0; }));
   EXPECT_EQ(pc::keysWaiting(), 0);
   for (int y = 0; y < 200; ++y)

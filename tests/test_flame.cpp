@@ -256,14 +256,47 @@ TEST(FlameSegments, BoundsOfWiderFieldsWrapInSixteenBits) {
   EXPECT_EQ(flame::segmentStart(5, 1), 5);
 }
 
-TEST_F(FlameTest, WideFieldWithWrappedBoundsSeedsOnlyItsOwnRows) {
-  // 1000 columns: xs * k passes 32767 and the 16-bit bounds wrap. Columns
-  // outside the row are skipped; nothing lands past the field.
-  openFlame(2000 + 100);
-  std::memset(_FlameBuff + 2000, 0xA5, 100);
-  makeFlame(1000, 2);
-  for (int i = 2000; i < 2100; ++i) ASSERT_EQ(_FlameBuff[i], 0xA5) << "offset " << i;
-  for (int x = 0; x < 1000; ++x) ASSERT_EQ(_FlameBuff[x], _FlameBuff[1000 + x]) << "column " << x;
+// Past 404 columns the products xs * k of the segment bounds leave 16 bits
+// and wrap, so bounds come out negative or out of order. The seeds still go
+// where the linear offsets put them: a column -n of the two bottom rows is
+// the n-th cell from the end of the row above. Only bytes whose offset falls
+// outside the field are dropped. The model computes the bounds on its own
+// and seeds a cold field (which the cooling pass leaves cold).
+TEST_F(FlameTest, WideFieldsKeepTheWrappedSeedsThatLandInsideTheField) {
+  struct Case {
+    int xs, ys;
+  };
+  for (const Case c : {Case{1000, 2}, Case{1000, 5}, Case{420, 3}, Case{2000, 4}, Case{174, 3}}) {
+    SCOPED_TRACE(testing::Message() << c.xs << " x " << c.ys);
+    FlameTest::SetUp();
+    const int xs = c.xs, size = xs * c.ys, z = xs / 5;
+    const std::vector<int> r = randSequence(10 * xs);
+    auto bound = [&](int k) {
+      int p = (xs * k) & 0xFFFF;  // the 16-bit signed product
+      return (p >= 32768 ? p - 65536 : p) / z;
+    };
+    std::vector<UC> want(size_t(size) + 64, 0xA5);  // guard bytes past the field
+    std::fill(want.begin(), want.begin() + size, UC(0));
+    size_t pos = 0;
+    int d = 0, wrapped = 0;
+    for (int k = 1; k <= z; ++k) {
+      const int spread = r[pos++] * 20 / 32768 * 5, base = r[pos++] * 20 / 32768 * 5 + 70;
+      for (int j = bound(k - 1); j < bound(k); ++j) {
+        if (r[pos++] * 10 / 32768 < 5) d = r[pos++] * spread / 32768 + base;
+        for (int off : {xs * (c.ys - 2) + j, xs * (c.ys - 1) + j})
+          if (off >= 0 && off < size) want[size_t(off)] = UC(d);
+        wrapped += j < 0;
+      }
+    }
+    if (xs > 404) {
+      EXPECT_GT(wrapped, 0) << "the case should reach wrapped bounds";
+    }
+    openFlame(UI(size + 64));
+    std::memset(_FlameBuff + size, 0xA5, 64);
+    makeFlame(SI(xs), SI(c.ys));
+    ASSERT_EQ(std::vector<UC>(_FlameBuff, _FlameBuff + size + 64), want);
+    EXPECT_EQ(pc::rand(), r[pos]) << "generator calls per step";
+  }
 }
 
 TEST_F(FlameTest, BadArgumentsLeaveFieldAndGeneratorAlone) {
@@ -292,16 +325,16 @@ TEST_F(FlameTest, ClosedFieldIsNotUsedAndKeepsItsPointer) {
 
 TEST_F(FlameTest, MakeFlameOpensAZeroedFieldOfSixtyFourThousandBytes) {
   // Leave non-zero bytes in the heap, so a block that is not cleared shows.
-  openFlame(64000);
-  std::memset(_FlameBuff, 0x5A, 64000);
+  openFlame(kScreenBytes);
+  std::memset(_FlameBuff, 0x5A, kScreenBytes);
   closeFlame();
   _FlameBuff = nullptr;
   makeFlame(320, 200);
   ASSERT_NE(_FlameBuff, nullptr);
   for (int i = 0; i < 320 * 198; ++i) ASSERT_EQ(_FlameBuff[i], 0) << "offset " << i;
-  const std::vector<UC> field(_FlameBuff, _FlameBuff + 64000);
+  const std::vector<UC> field(_FlameBuff, _FlameBuff + kScreenBytes);
   makeFlame(321, 200);  // larger than the block: untouched
-  EXPECT_EQ(std::vector<UC>(_FlameBuff, _FlameBuff + 64000), field);
+  EXPECT_EQ(std::vector<UC>(_FlameBuff, _FlameBuff + kScreenBytes), field);
 }
 
 TEST_F(FlameTest, OpenFlameClearsItsBlock) {

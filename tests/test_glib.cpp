@@ -15,19 +15,16 @@
 #include <vector>
 
 #include "pc/pc.h"
+#include "support/crt_timeline.h"
+#include "support/draw_model.h"
 #include "support/recorder.h"
 
 namespace {
 
-constexpr long kBytes = 64000;
+constexpr long kBytes = kScreenBytes;
 using Screen = std::vector<UC>;
 
 Screen snap(const UC* p) { return Screen(p, p + kBytes); }
-
-// A byte of the model target; offsets outside the 64000 bytes are dropped.
-void poke(Screen& t, long off, UC v) {
-  if (off >= 0 && off < kBytes) t[size_t(off)] = v;
-}
 
 // Bytes 1..250 everywhere, so colours 0 and 251..255 always show a change.
 void fillPattern(UC* t, int salt) {
@@ -78,11 +75,19 @@ class GlibTest : public ::testing::Test {
 
 // --- Mode switch and buffer lifetime -------------------------------------
 
-// Runs first in its process (ctest runs every case alone, and the file order
-// puts it first): _Init0x13 has not been called yet.
+// Read during dynamic initialisation, before any test runs.
+const UC* const kVBuffAtStart = _VBuff;
+
+// Before _Init0x13 no buffer is held and _VBuff is null; after _Close0x13 no
+// buffer is held and _VBuff keeps the released block's address. The test
+// makes the first state (an open and close, then the null pointer of
+// program start) and then the second.
 TEST(Glib, BufferFormsBeforeInitAndAfterCloseWriteNothing) {
-  ASSERT_EQ(_VBuff, nullptr) << "needs a process in which _Init0x13 has not run";
+  EXPECT_EQ(kVBuffAtStart, nullptr);
   pc::boot(pc::Clock::Virtual);
+  _Init0x13();
+  _Close0x13();
+  _VBuff = nullptr;
   auto everyBufferForm = [] {
     SC glyph[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     UC block[64] = {};
@@ -95,6 +100,7 @@ TEST(Glib, BufferFormsBeforeInitAndAfterCloseWriteNothing) {
     _PutImage(0, 0, 8, 8, block);
     _GetImage(0, 0, 8, 8, tag);
     for (auto put : {_PutChar8x10, _PutChar8x10M, _PutChar8x8, _PutChar8x8M}) put(0, 0, 7, glyph);
+    _PutCharW(0, 0, 7, glyph, 10, 8, True);
     _VBuffToScr();
     _VBuffToScrP(0, 199);
     for (UC b : tag) EXPECT_EQ(b, 0x5A) << "_GetImage read a buffer it does not hold";
@@ -124,6 +130,21 @@ TEST(Glib, InitClearsBufferThenEntersMode13AndCloseReturnsToText) {
   _Close0x13();
   EXPECT_EQ(pc::mode(), 3);
   EXPECT_EQ(rec.modes, (std::vector<int>{0x13, 3}));
+}
+
+// A second start-up without a shutdown (a run that ended early, then another
+// in the same process) gets a fresh, zeroed buffer; the first one is
+// released, which the leak checker of the sanitizer build sees.
+TEST(Glib, InitWhileABufferIsHeldStartsAFreshOne) {
+  pc::boot(pc::Clock::Virtual);
+  _Init0x13();
+  std::memset(_VBuff, 0x77, kScreenBytes);
+  _Init0x13();
+  ASSERT_NE(_VBuff, nullptr);
+  EXPECT_EQ(firstDiff(_VBuff, Screen(kBytes, 0).data()), -1);
+  _FillScr(3);
+  EXPECT_EQ(_VBuff[kBytes - 1], 3);
+  _Close0x13();
 }
 
 // --- Lines, fills and copies ----------------------------------------------
@@ -218,35 +239,22 @@ TEST_F(GlibTest, VBuffToScrPCopiesRowsBaToEaInclusive) {
 
 // --- The retrace wait ---------------------------------------------------------
 
-// Retrace n (from the mode switch) covers lines 412..413 of frame n.
-pc::Ticks retraceStart(pc::Ticks origin, long n) {
-  return origin + n * pc::kFrameTicks + pc::kRetraceFirstLine * pc::kLineTicks;
-}
-pc::Ticks retraceEnd(pc::Ticks origin, long n) {
-  return origin + n * pc::kFrameTicks + (pc::kRetraceLastLine + 1) * pc::kLineTicks;
-}
-// The end of the read of port 3DAh, polled once per microsecond from `t`,
-// that first sees the time `at` or later.
-pc::Ticks pollSees(pc::Ticks t, pc::Ticks at) {
-  pc::Ticks k = at <= t ? 0 : (at - t + pc::kPortTicks - 1) / pc::kPortTicks;
-  return t + (k + 1) * pc::kPortTicks;
-}
-
 TEST(Glib, WaitVertReturnsAtTheFirstEndOfARetrace) {
   pc::boot(pc::Clock::Virtual);
   _Init0x13();
-  const pc::Ticks origin = pc::now();  // the CRT restarts at line 0 with the mode switch
+  const testing_support::CrtTimeline crt{pc::now()};  // the CRT restarts at line 0 with the mode switch
   // Outside a retrace: waits for retrace 0 to begin, then to end.
   _WaitVert();
-  pc::Ticks seenStart = pollSees(origin, retraceStart(origin, 0));
-  EXPECT_EQ(pc::now(), pollSees(seenStart, retraceEnd(origin, 0)));
+  EXPECT_EQ(pc::now(), crt.pollUntil(crt.pollUntil(crt.origin, true), false));
   // Inside retrace 1 (20 us after it began): returns when that one ends.
   pc::delay(14);  // 14 ms: just before retrace 1
-  while (pc::now() < retraceStart(origin, 1) + 20 * pc::kTicksPerUs) pc::inp(0x80);
+  while (pc::now() < crt.retraceStart(1) + 20 * pc::kTicksPerUs) pc::inp(0x80);
   pc::Ticks t = pc::now();
-  ASSERT_LT(t, retraceEnd(origin, 1));
+  ASSERT_LT(t, crt.retraceEnd(1));
   _WaitVert();
-  EXPECT_EQ(pc::now(), pollSees(t + pc::kPortTicks, retraceEnd(origin, 1)));
+  EXPECT_EQ(pc::now(), crt.pollUntil(crt.pollUntil(t, true), false));
+  EXPECT_GE(pc::now(), crt.retraceEnd(1) + pc::kPortTicks) << "the read that sees the end is over";
+  EXPECT_LT(pc::now(), crt.retraceEnd(1) + 2 * pc::kPortTicks) << "within a microsecond of the end";
   _Close0x13();
 }
 
@@ -332,10 +340,7 @@ TEST_F(GlibTest, CharacterDrawsSetBitsLeftmostFirstAndLeavesClearBits) {
     UC* target = r.toVideo ? video() : _VBuff;
     UC* other = r.toVideo ? _VBuff : video();
     Screen want = snap(target), otherBefore = snap(other);
-    for (int row = 0; row < r.rows; ++row)
-      for (int col = 0; col < 8; ++col)
-        if (UC(glyph[row]) & (0x80 >> col))
-          want[size_t((50 + row) * 320 + 100 + col)] = UC(r.multi ? (250 + row) % 256 : 250);
+    model::glyph(want.data(), 100, 50, reinterpret_cast<const UC*>(glyph), r.rows, 8, 250, r.multi);
     r.put(100, 50, 250, glyph);
     long d = firstDiff(target, want.data());
     EXPECT_EQ(d, -1) << "at offset " << d;
@@ -350,6 +355,31 @@ TEST_F(GlibTest, CharacterDrawsSetBitsLeftmostFirstAndLeavesClearBits) {
     Screen before = snap(target);
     r.put(0, 0, 255, blank);
     EXPECT_EQ(snap(target), before);
+  }
+}
+
+// The routine with a width, as the text draws its 5 x 9 and 8 x 10 glyphs:
+// only the `width` leftmost bits of each row are looked at.
+TEST_F(GlibTest, CharacterWithAWidthDrawsOnlyItsLeftmostColumns) {
+  struct Case {
+    SI rows, width;
+    bool multi;
+  };
+  const SC glyph[10] = {-1, -1, SC(0x81), 0x07, SC(0xF8), 0x08, -1, 0x10, 0x20, -1};
+  for (const Case c : {Case{9, 5, false}, Case{9, 5, true}, Case{10, 8, false}, Case{10, 8, true},
+                       Case{3, 12, false}, Case{10, 0, false}, Case{0, 8, true}, Case{1, 1, false}}) {
+    for (bool toVideo : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (toVideo ? "_dPutCharW" : "_PutCharW") << ", " << c.rows << " rows of "
+                                      << c.width << (c.multi ? ", multi-colour" : ""));
+      UC* target = toVideo ? video() : _VBuff;
+      UC* other = toVideo ? _VBuff : video();
+      Screen want = snap(target), otherBefore = snap(other);
+      model::glyph(want.data(), 315, 60, reinterpret_cast<const UC*>(glyph), c.rows, c.width, 252, c.multi);
+      (toVideo ? _dPutCharW : _PutCharW)(315, 60, 252, glyph, c.rows, c.width, c.multi ? True : False);
+      long d = firstDiff(target, want.data());
+      EXPECT_EQ(d, -1) << "at offset " << d;
+      EXPECT_EQ(snap(other), otherBefore);
+    }
   }
 }
 
@@ -412,7 +442,7 @@ std::vector<RandomCase> randomCases() {
       UC c = UC(rng());
       m.call = args({x, y, c});
       pixel(x, y, c);
-      poke(target(m), x + 320L * y, c);
+      model::put(target(m).data(), model::offsetOf(x, y), c);
     }});
     auto hline = d ? _dDrawHLine : _DrawHLine;
     cases.push_back({pre + "DrawHLine", 3000, [=](std::mt19937& rng, Model& m) {
@@ -420,7 +450,7 @@ std::vector<RandomCase> randomCases() {
       UC c = UC(rng());
       m.call = args({x, y, xl, c});
       hline(x, y, xl, c);
-      for (long i = 0; i < xl; ++i) poke(target(m), x + 320L * y + i, c);
+      model::hLine(target(m).data(), x, y, xl, c);
     }});
     auto vline = d ? _dDrawVLine : _DrawVLine;
     cases.push_back({pre + "DrawVLine", 3000, [=](std::mt19937& rng, Model& m) {
@@ -428,7 +458,7 @@ std::vector<RandomCase> randomCases() {
       UC c = UC(rng());
       m.call = args({x, y, yl, c});
       vline(x, y, yl, c);
-      for (long i = 0; i < yl; ++i) poke(target(m), x + 320L * (y + i), c);
+      model::vLine(target(m).data(), x, y, yl, c);
     }});
     auto fill = d ? _dFillScr : _FillScr;
     cases.push_back({pre + "FillScr", 20, [=](std::mt19937& rng, Model& m) {
@@ -445,8 +475,7 @@ std::vector<RandomCase> randomCases() {
       for (size_t i = 0; i < blockBytes(xl, yl); ++i) block[i] = UC(rng());
       m.call = args({x, y, xl, yl});
       put(x, y, xl, yl, block.get());
-      for (long r = 0; r < yl; ++r)
-        for (long c = 0; c < xl; ++c) poke(target(m), x + 320L * (y + r) + c, block[size_t(r * xl + c)]);
+      model::putImage(target(m).data(), x, y, xl, yl, block.get());
     }});
     auto get = d ? _dGetImage : _GetImage;
     cases.push_back({pre + "GetImage", 3000, [=](std::mt19937& rng, Model& m) {
@@ -458,12 +487,7 @@ std::vector<RandomCase> randomCases() {
       std::vector<UC> want(tag.get(), tag.get() + n);
       m.call = args({x, y, xl, yl});
       get(x, y, xl, yl, tag.get());
-      const Screen& t = source(m);
-      for (long r = 0; r < yl; ++r)
-        for (long c = 0; c < xl; ++c) {
-          long off = x + 320L * (y + r) + c;
-          if (off >= 0 && off < kBytes) want[size_t(r * xl + c)] = t[size_t(off)];
-        }
+      model::getImage(source(m).data(), x, y, xl, yl, want.data());
       if (!std::equal(want.begin(), want.end(), tag.get())) m.call += ": block differs";
     }});
   }
@@ -475,11 +499,21 @@ std::vector<RandomCase> randomCases() {
       for (int i = 0; i < r.rows; ++i) glyph[size_t(i)] = SC(rng() % 4 ? rng() : 0);
       m.call = args({x, y, color});
       r.put(x, y, color, glyph.get());
-      Screen& t = r.toVideo ? m.video : m.buffer;
-      for (int row = 0; row < r.rows; ++row)
-        for (int col = 0; col < 8; ++col)
-          if (UC(glyph[size_t(row)]) & (0x80 >> col))
-            poke(t, x + 320L * (y + row) + col, UC(r.multi ? color + row : color));
+      model::glyph((r.toVideo ? m.video : m.buffer).data(), x, y, reinterpret_cast<const UC*>(glyph.get()),
+                   r.rows, 8, color, r.multi);
+    }});
+  }
+  for (bool d : {false, true}) {
+    cases.push_back({d ? "_dPutCharW" : "_PutCharW", 3000, [d](std::mt19937& rng, Model& m) {
+      SI x = anySI(rng), y = anySI(rng), rows = SI(int(rng() % 14) - 2), width = SI(int(rng() % 13) - 2);
+      UC color = UC(rng());
+      bool multi = rng() % 2;
+      std::unique_ptr<SC[]> glyph(new SC[size_t(std::max<int>(rows, 0))]);
+      for (int i = 0; i < rows; ++i) glyph[size_t(i)] = SC(rng());
+      m.call = args({x, y, color, rows, width, multi});
+      (d ? _dPutCharW : _PutCharW)(x, y, color, glyph.get(), rows, width, multi ? True : False);
+      model::glyph((d ? m.video : m.buffer).data(), x, y, reinterpret_cast<const UC*>(glyph.get()), rows, width,
+                   color, multi);
     }});
   }
   cases.push_back({"_VBuffToScr", 20, [](std::mt19937&, Model& m) {
@@ -492,8 +526,7 @@ std::vector<RandomCase> randomCases() {
     if (rng() % 2) ea = SI(ba + int(rng() % 5) - 1);
     m.call = args({ba, ea});
     _VBuffToScrP(ba, ea);
-    for (long r = std::max<long>(ba, 0); r <= std::min<long>(ea, 199); ++r)
-      std::copy(m.buffer.begin() + 320 * r, m.buffer.begin() + 320 * (r + 1), m.video.begin() + 320 * r);
+    model::copyRows(m.video.data(), m.buffer.data(), ba, ea);
   }});
   return cases;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pc/pc.h"
+#include "support/draw_model.h"
 #include "support/iconv_johab.h"
 
 namespace {
@@ -391,13 +392,10 @@ TEST_F(Hanout, OneAsciiCharacterWithShadow) {
   EXPECT_GT(countIn(253, 31, 171, 35, 179), 0);
   EXPECT_EQ(count(253), countIn(253, 31, 171, 35, 179));
   // The shadow shows only where the glyph does not cover it.
-  for (int r = 0; r < 9; ++r)
-    for (int c = 0; c < 5; ++c) {
-      bool lit = english[65][r] & (0x80 >> c);
-      bool shadowed = r > 0 && c > 0 && (english[65][r - 1] & (0x80 >> (c - 1)));
-      UC want = lit ? 246 : shadowed ? 253 : 0;
-      EXPECT_EQ(px(30 + c, 170 + r), want) << c << "," << r;
-    }
+  std::vector<UC> want(kScreenBytes, 0);
+  model::glyph(want.data(), 31, 171, english[65], 9, 5, 253, false);
+  model::glyph(want.data(), 30, 170, english[65], 9, 5, 246, false);
+  EXPECT_EQ(std::vector<UC>(pc::video(), pc::video() + kScreenBytes), want);
 }
 
 TEST_F(Hanout, ShadowIsSingleColourAndOnlyFlagOneSelectsMultiColour) {

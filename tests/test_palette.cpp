@@ -1,23 +1,28 @@
 // PALETTE on the virtual PC: the DAC loads and their retrace phases, timed
 // to the tick against the CRT, the read-back, the 16-bit mix, the fades
-// through the frame timeline, and the rotation of a run of entries.
+// through the frame timeline, the rotation of a run of entries; the grey,
+// negative and brightness filters over the range PAL_BMASK..PAL_EMASK, the
+// city-block nearest-colour search and the remapping of an image.
 #include "palette/palette.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <vector>
 
 #include "pc/pc.h"
+#include "support/crt_timeline.h"
 #include "support/recorder.h"
 
 namespace {
 
 using pc::Ticks;
-using Pal = std::array<UC, 768>;
+using Pal = std::array<UC, kPaletteBytes>;
 constexpr Ticks kUs = pc::kPortTicks;  // every port access is one bus cycle
 
 char* chars(UC* p) { return reinterpret_cast<char*>(p); }
@@ -30,39 +35,15 @@ Pal randomPal(std::mt19937& rng, int top = 63) {
 
 Pal dacNow() {
   Pal p;
-  std::copy(pc::dac(), pc::dac() + 768, p.begin());
+  std::copy(pc::dac(), pc::dac() + kPaletteBytes, p.begin());
   return p;
 }
 
 // --- The CRT, from its constants ----------------------------------------------
 
 // A fresh PC in mode 13h; the CRT starts at line 0 with the mode switch.
-struct Crt {
-  Ticks origin;
-  explicit Crt(pc::Sink* sink = nullptr) {
-    pc::boot(pc::Clock::Virtual, sink);
-    pc::int10(0x13);
-    origin = pc::now();
-  }
-  bool inRetrace(Ticks t) const {
-    Ticks line = ((t - origin) % pc::kFrameTicks) / pc::kLineTicks;
-    return line >= pc::kRetraceFirstLine && line <= pc::kRetraceLastLine;
-  }
-  Ticks retraceStart(long n) const { return origin + n * pc::kFrameTicks + pc::kRetraceFirstLine * pc::kLineTicks; }
-  Ticks retraceEnd(long n) const { return retraceStart(n) + 2 * pc::kLineTicks; }
-  // Retrace starts in (a, b]: the frames handed over while the clock moves
-  // from a to b.
-  long startsIn(Ticks a, Ticks b) const {
-    long n = 0;
-    for (long i = 0; retraceStart(i) <= b; ++i) n += retraceStart(i) > a;
-    return n;
-  }
-  // Reads 3DAh once per microsecond from t until bit 3 is `want`; the time
-  // the read that sees it is over.
-  Ticks pollUntil(Ticks t, bool want) const {
-    while (inRetrace(t) != want) t += kUs;
-    return t + kUs;
-  }
+struct Crt : testing_support::CrtTimeline {
+  explicit Crt(pc::Sink* sink = nullptr) : CrtTimeline{(pc::boot(pc::Clock::Virtual, sink), pc::int10(0x13), pc::now())} {}
 };
 
 // Moves the clock to `t` or at most one microsecond past it.
@@ -123,8 +104,8 @@ TEST(Palette, PartialLoadsOutsideEntries0To255ReadNothingBeyondThePalette) {
   const Case cases[] = {{-5, 300, 0, 255}, {-32768, 3, 0, 3}, {250, 32767, 250, 255},
                         {300, 400, 1, 0},  {10, 5, 1, 0},     {-10, -1, 1, 0}};
   std::mt19937 rng(3);
-  std::unique_ptr<char[]> pal(new char[768]);
-  for (int i = 0; i < 768; ++i) pal[size_t(i)] = char(rng() % 64);
+  std::unique_ptr<char[]> pal(new char[kPaletteBytes]);
+  for (int i = 0; i < kPaletteBytes; ++i) pal[size_t(i)] = char(rng() % 64);
   Pal base = randomPal(rng);
   for (bool synced : {false, true}) {
     for (const Case& c : cases) {
@@ -139,72 +120,68 @@ TEST(Palette, PartialLoadsOutsideEntries0To255ReadNothingBeyondThePalette) {
   }
 }
 
-TEST(Palette, SetPalCSetsTheIndexFirstThenSendsWhenARetraceHasBegunAndEnded) {
+// The two synchronised loads, called at every phase around retrace 2. Both
+// set the index before they wait, then wait for one change of bit 3 of
+// 3DAh and the opposite one: _SetPalC for a retrace to begin and end, so it
+// sends at the top of the frame (and, called during a retrace, only waits
+// for that one to end); _SetPalCP for no retrace and then a new one, so it
+// sends at the start of a retrace (and lets a current one pass).
+struct SyncLoad {
+  const char* name;
+  bool atRetraceStart;  // _SetPalCP
+  SI b, e;
+};
+const SyncLoad kSyncLoads[] = {{"_SetPalC", false, 0, 255}, {"_SetPalCP", true, 0, 255}, {"_SetPalCP", true, 16, 31}};
+
+TEST(Palette, SynchronisedLoadsSendAfterTheirRetraceWaitsFromAnyPhase) {
   std::mt19937 rng(4);
   Pal oldPal = randomPal(rng), pal = randomPal(rng);
-  for (size_t p = 0; p < 11; ++p) {
-    testing_support::Recorder rec;
-    Crt crt(&rec);
-    _SetPal(chars(oldPal.data()));
-    goTo(phasesAround(crt)[p]);
-    Ticks t0 = pc::now();
-    SCOPED_TRACE(testing::Message() << "called " << double(t0 - crt.retraceStart(2)) / kUs << " us after retrace 2 began");
-    size_t framesBefore = rec.frames.size();
-    _SetPalC(chars(pal.data()));
-    // 3C8h is written before the first poll; a write after the waits would
-    // end one microsecond later.
-    Ticks sendFrom = crt.pollUntil(crt.pollUntil(t0 + kUs, true), false);
-    EXPECT_EQ(pc::now(), sendFrom + 768 * kUs);
-    EXPECT_FALSE(crt.inRetrace(sendFrom)) << "sends at the top of the frame";
-    EXPECT_EQ(dacNow(), pal);
-    EXPECT_EQ(rec.frames.size() - framesBefore, size_t(crt.startsIn(t0, pc::now())));
-    if (crt.inRetrace(t0 + kUs)) {  // the first poll falls in the retrace
-      EXPECT_EQ(rec.frames.size() - framesBefore, size_t(crt.startsIn(t0, t0 + kUs))) << "no further retrace waited for";
-    }
-    // The frame handed at the next retrace shows the load and only it.
-    pc::waitPort(0x3DA, 0x08, 0x08);
-    ASSERT_GT(rec.frames.size(), framesBefore);
-    EXPECT_EQ(rec.frames.back().dac, pal);
-    EXPECT_EQ(rec.frames.back().dacWrites, 768u);
-    if (rec.frames.size() - framesBefore == 2) {
-      EXPECT_EQ(rec.frames[framesBefore].dac, oldPal);
-    }
-  }
-}
-
-TEST(Palette, SetPalCPSendsWhenARetraceBeginsLettingACurrentOnePass) {
-  std::mt19937 rng(5);
-  Pal oldPal = randomPal(rng), pal = randomPal(rng);
-  struct Run {
-    SI b, e;
-  };
-  for (Run run : {Run{0, 255}, Run{16, 31}}) {
+  for (const SyncLoad& load : kSyncLoads) {
     for (size_t p = 0; p < 11; ++p) {
       testing_support::Recorder rec;
       Crt crt(&rec);
       _SetPal(chars(oldPal.data()));
       goTo(phasesAround(crt)[p]);
-      Ticks t0 = pc::now();
-      SCOPED_TRACE(testing::Message() << "run " << run.b << ".." << run.e << ", called "
+      const Ticks t0 = pc::now();
+      SCOPED_TRACE(testing::Message() << load.name << " of " << load.b << ".." << load.e << ", called "
                                       << double(t0 - crt.retraceStart(2)) / kUs << " us after retrace 2 began");
-      size_t framesBefore = rec.frames.size();
-      _SetPalCP(chars(pal.data()), run.b, run.e);
-      Ticks sendFrom = crt.pollUntil(crt.pollUntil(t0 + kUs, false), true);
-      long bytes = 3 * (run.e - run.b + 1);
+      const size_t framesBefore = rec.frames.size();
+      if (load.atRetraceStart) _SetPalCP(chars(pal.data()), load.b, load.e);
+      else _SetPalC(chars(pal.data()));
+      // 3C8h is written before the first poll; a write after the waits would
+      // end one microsecond later.
+      const bool first = !load.atRetraceStart;
+      const Ticks sendFrom = crt.pollUntil(crt.pollUntil(t0 + kUs, first), !first);
+      const long bytes = 3 * (load.e - load.b + 1);
       EXPECT_EQ(pc::now(), sendFrom + bytes * kUs);
-      EXPECT_TRUE(crt.inRetrace(sendFrom - kUs)) << "the read just before the transfer saw a retrace";
+      EXPECT_EQ(crt.inRetrace(sendFrom), load.atRetraceStart) << "sends at the top of the frame or in a retrace";
       Pal want = oldPal;
-      std::copy(pal.begin() + 3 * run.b, pal.begin() + 3 * run.e + 3, want.begin() + 3 * run.b);
+      std::copy(pal.begin() + 3 * load.b, pal.begin() + 3 * load.e + 3, want.begin() + 3 * load.b);
       EXPECT_EQ(dacNow(), want);
-      // The retrace that starts the transfer hands its frame first.
       ASSERT_EQ(rec.frames.size() - framesBefore, size_t(crt.startsIn(t0, pc::now())));
-      ASSERT_GT(rec.frames.size(), framesBefore);
-      EXPECT_EQ(rec.frames.back().dac, oldPal);
-      if (crt.inRetrace(t0 + kUs)) {
-        EXPECT_GT(rec.frames.back().time, t0) << "the current retrace was let pass";
-      }
-      if (run.e - run.b < 16) {
-        EXPECT_TRUE(crt.inRetrace(pc::now())) << "a short run lands within the retrace";
+      const bool calledInRetrace = crt.inRetrace(t0 + kUs);  // the first poll falls in a retrace
+      if (load.atRetraceStart) {
+        // The retrace that starts the transfer hands its frame first.
+        ASSERT_GT(rec.frames.size(), framesBefore);
+        EXPECT_EQ(rec.frames.back().dac, oldPal);
+        if (calledInRetrace) {
+          EXPECT_GT(rec.frames.back().time, t0) << "the current retrace was let pass";
+        }
+        if (bytes < 48) {
+          EXPECT_TRUE(crt.inRetrace(pc::now())) << "a short run lands within the retrace";
+        }
+      } else {
+        if (calledInRetrace) {
+          EXPECT_EQ(rec.frames.size() - framesBefore, size_t(crt.startsIn(t0, t0 + kUs))) << "no further retrace waited for";
+        }
+        // The frame handed at the next retrace shows the load and only it.
+        pc::waitPort(0x3DA, 0x08, 0x08);
+        ASSERT_GT(rec.frames.size(), framesBefore);
+        EXPECT_EQ(rec.frames.back().dac, pal);
+        EXPECT_EQ(rec.frames.back().dacWrites, 768u);
+        if (rec.frames.size() - framesBefore == 2) {
+          EXPECT_EQ(rec.frames[framesBefore].dac, oldPal);
+        }
       }
     }
   }
@@ -234,9 +211,12 @@ UC mixByte(int a, int b, int rate) {
   return UC(q & 0xFF);                                 // the low byte stored
 }
 
+// Read during dynamic initialisation, before any test writes them.
+const Pal kTmpPltAtStart = std::to_array(_TmpPlt), kPaletteAtStart = std::to_array(_Palette);
+
 TEST(Palette, ScratchPalettesStartBlack) {
-  EXPECT_TRUE(std::all_of(_TmpPlt, _TmpPlt + 768, [](UC b) { return b == 0; }));
-  EXPECT_TRUE(std::all_of(_Palette, _Palette + 768, [](UC b) { return b == 0; }));
+  EXPECT_EQ(kTmpPltAtStart, Pal{});
+  EXPECT_EQ(kPaletteAtStart, Pal{});
 }
 
 TEST(Palette, MixOfEveryBytePairFollowsThe16BitFormula) {
@@ -254,9 +234,9 @@ TEST(Palette, MixOfEveryBytePairFollowsThe16BitFormula) {
     for (int a = 0; a < 256; ++a) {
       Pal p1, p2, out;
       p1.fill(UC(a));
-      for (int k = 0; k < 768; ++k) p2[size_t(k)] = UC(k % 256);  // every b, three times
+      for (int k = 0; k < kPaletteBytes; ++k) p2[size_t(k)] = UC(k % 256);  // every b, three times
       makeHalfPalette(p1.data(), p2.data(), out.data(), SI(rate));
-      for (int k = 0; k < 768; ++k) ASSERT_EQ(out[size_t(k)], mixByte(a, k % 256, rate)) << "a " << a << ", b " << k % 256;
+      for (int k = 0; k < kPaletteBytes; ++k) ASSERT_EQ(out[size_t(k)], mixByte(a, k % 256, rate)) << "a " << a << ", b " << k % 256;
     }
   }
   std::mt19937 rng(7);
@@ -290,24 +270,24 @@ TEST(Palette, SetHalfPaletteAndSetZeroPltLoadAtTheTopOfTheFrame) {
   std::mt19937 rng(9);
   Pal p1 = randomPal(rng), p2 = randomPal(rng);
   const Pal p1Before = p1, p2Before = p2;
-  std::fill(_Palette, _Palette + 768, UC(33));
+  std::fill(_Palette, _Palette + kPaletteBytes, UC(33));
   Crt crt;
   goTo(crt.retraceStart(1) - 100 * kUs);
   Ticks t0 = pc::now();
   SetHalfPalette(p1.data(), p2.data(), 30);
-  EXPECT_EQ(pc::now(), crt.pollUntil(crt.pollUntil(t0 + kUs, true), false) + 768 * kUs);
+  EXPECT_EQ(pc::now(), crt.pollUntil(crt.pollUntil(t0 + kUs, true), false) + kPaletteBytes * kUs);
   Pal want;
-  for (int k = 0; k < 768; ++k) want[size_t(k)] = mixByte(p1[size_t(k)], p2[size_t(k)], 30);
+  for (int k = 0; k < kPaletteBytes; ++k) want[size_t(k)] = mixByte(p1[size_t(k)], p2[size_t(k)], 30);
   EXPECT_EQ(dacNow(), want);
   EXPECT_EQ(p1, p1Before);
   EXPECT_EQ(p2, p2Before);
 
   t0 = pc::now();
   SetZeroPlt();
-  EXPECT_EQ(pc::now(), crt.pollUntil(crt.pollUntil(t0 + kUs, true), false) + 768 * kUs);
+  EXPECT_EQ(pc::now(), crt.pollUntil(crt.pollUntil(t0 + kUs, true), false) + kPaletteBytes * kUs);
   EXPECT_EQ(dacNow(), Pal{});
-  EXPECT_TRUE(std::all_of(_Palette, _Palette + 768, [](UC b) { return b == 33; }));
-  EXPECT_TRUE(std::all_of(_TmpPlt, _TmpPlt + 768, [](UC b) { return b == 0; }));
+  EXPECT_TRUE(std::all_of(_Palette, _Palette + kPaletteBytes, [](UC b) { return b == 33; }));
+  EXPECT_TRUE(std::all_of(_TmpPlt, _TmpPlt + kPaletteBytes, [](UC b) { return b == 0; }));
 }
 
 // --- Fade ---------------------------------------------------------------------
@@ -327,7 +307,7 @@ TEST(Palette, FadeShowsEndPlusOneMixesOnePerFrameFromPal2TowardsPal1) {
     for (int i = 0; i <= end; ++i) {
       const auto& f = rec.frames[size_t(i + 1)];
       Pal want;
-      for (int k = 0; k < 768; ++k) want[size_t(k)] = mixByte(p1[size_t(k)], p2[size_t(k)], i);
+      for (int k = 0; k < kPaletteBytes; ++k) want[size_t(k)] = mixByte(p1[size_t(k)], p2[size_t(k)], i);
       ASSERT_EQ(f.dacWrites, 768u) << "load " << i;
       ASSERT_EQ(f.dac, want) << "load " << i;
     }
@@ -353,7 +333,7 @@ TEST(Palette, FadeWithANegativeEndLoadsNothing) {
 
 Pal numbered() {
   Pal p;
-  for (int k = 0; k < 768; ++k) p[size_t(k)] = UC(k / 3 * 7 + k % 3);
+  for (int k = 0; k < kPaletteBytes; ++k) p[size_t(k)] = UC(k / 3 * 7 + k % 3);
   return p;
 }
 // Entry n of `p` holds the colour that entry `from` holds in numbered().
@@ -410,7 +390,7 @@ TEST(Palette, RotateOfARunOutsideThePaletteChangesNothing) {
     SI numColors, startColor;
   };
   const Case cases[] = {{0, 10}, {-5, 10}, {3, -1}, {3, 254}, {257, 0}, {32767, 32767}, {-32768, 0}};
-  std::unique_ptr<char[]> pal(new char[768]);
+  std::unique_ptr<char[]> pal(new char[kPaletteBytes]);
   Pal ref = numbered();
   for (const Case& c : cases) {
     for (SI direc : {SI(0), SI(1)}) {
@@ -420,6 +400,333 @@ TEST(Palette, RotateOfARunOutsideThePaletteChangesNothing) {
       EXPECT_TRUE(std::equal(ref.begin(), ref.end(), reinterpret_cast<UC*>(pal.get())));
     }
   }
+}
+
+// --- Filters ------------------------------------------------------------------
+
+using Table = std::array<SI, 256>;
+
+void setEntry(Pal& p, int n, int r, int g, int b) {
+  p[size_t(3 * n)] = UC(r);
+  p[size_t(3 * n + 1)] = UC(g);
+  p[size_t(3 * n + 2)] = UC(b);
+}
+
+Pal filtered(Pal p, SI op, SI step) {
+  filter(chars(p.data()), op, step);
+  return p;
+}
+
+// The range starts (and each test starts) as the whole palette.
+class PaletteFilters : public ::testing::Test {
+ protected:
+  void SetUp() override { maskPalette(0, 255); }
+  void TearDown() override { maskPalette(0, 255); }
+};
+
+// Read during dynamic initialisation, before any test sets the range.
+const SI kBMaskAtStart = PAL_BMASK, kEMaskAtStart = PAL_EMASK;
+
+TEST_F(PaletteFilters, RangeCoversTheWholePaletteAtStart) {
+  EXPECT_EQ(kBMaskAtStart, 0);
+  EXPECT_EQ(kEMaskAtStart, 255);
+}
+
+// --- Grey -------------------------------------------------------------------
+
+TEST_F(PaletteFilters, GreyIsTheTruncated30_59_11LuminanceOfTheSignedComponents) {
+  struct Case {
+    int r, g, b, grey;
+  };
+  const Case cases[] = {
+      {63, 63, 63, 63}, {63, 0, 0, 18}, {0, 63, 0, 37}, {0, 0, 63, 6}, {10, 20, 30, 18}, {0, 0, 9, 0},
+      {200, 0, 0, 240},  // read as -56: -1680 / 100 = -16, truncated toward zero, stored as F0h
+      {0, 255, 255, 0},    // read as -1, -1: -70 / 100 truncates to 0
+  };
+  Pal p{};
+  for (int i = 0; i < int(std::size(cases)); ++i) setEntry(p, i, cases[i].r, cases[i].g, cases[i].b);
+  Pal out = filtered(p, 0x01, 0);
+  for (int i = 0; i < int(std::size(cases)); ++i) {
+    SCOPED_TRACE(testing::Message() << "(" << cases[i].r << ", " << cases[i].g << ", " << cases[i].b << ")");
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(out[size_t(3 * i + c)], cases[i].grey);
+  }
+}
+
+TEST_F(PaletteFilters, GreyTurnsEveryEntryGrey) {
+  std::mt19937 rng(1);
+  Pal p = randomPal(rng), out = filtered(p, 0x01, 0);
+  for (int e = 0; e < 256; ++e) {
+    int grey = (30 * p[size_t(3 * e)] + 59 * p[size_t(3 * e + 1)] + 11 * p[size_t(3 * e + 2)]) / 100;
+    for (int c = 0; c < 3; ++c) ASSERT_EQ(out[size_t(3 * e + c)], grey) << "entry " << e;
+  }
+}
+
+// --- Negative -----------------------------------------------------------------
+
+TEST_F(PaletteFilters, NegativeMirrorsEachComponentAt63AndTwiceRestores) {
+  Pal p;
+  for (int k = 0; k < kPaletteBytes; ++k) p[size_t(k)] = UC(k % 256);  // every byte value
+  Pal once = filtered(p, 0x02, 0);
+  EXPECT_EQ(once[0], 63);
+  EXPECT_EQ(once[63], 0);
+  EXPECT_EQ(once[20], 43);
+  EXPECT_EQ(once[100], UC(63 - 100));  // computed in 8 bits
+  EXPECT_EQ(filtered(once, 0x02, 0), p);
+}
+
+// --- Brightness steps -----------------------------------------------------------
+
+int clamp63(long v) { return v < 0 ? 0 : v > 63 ? 63 : int(v); }
+
+TEST_F(PaletteFilters, BrightnessStepMovesOneComponentAndClampsTo0To63) {
+  Pal p{};
+  setEntry(p, 0, 60, 1, 2);
+  setEntry(p, 1, 5, 3, 4);
+  Pal up = filtered(p, 0x04, 10), down = filtered(p, 0x04, -10);
+  EXPECT_EQ(up[0], 63);
+  EXPECT_EQ(down[3], 0);
+  EXPECT_EQ(up[1], 1);
+  EXPECT_EQ(up[2], 2);
+  EXPECT_EQ(down[4], 3);
+  EXPECT_EQ(down[5], 4);
+
+  // Every component value with every step from -64 to 64, for each bit.
+  Pal all;
+  for (int k = 0; k < kPaletteBytes; ++k) all[size_t(k)] = UC(k / 3 % 64);  // entry e: (e%64, e%64, e%64)
+  for (int bit = 0; bit < 3; ++bit) {
+    for (int step = -64; step <= 64; ++step) {
+      Pal out = filtered(all, SI(0x04 << bit), SI(step));
+      for (int k = 0; k < kPaletteBytes; ++k) {
+        int want = k % 3 == bit ? clamp63(all[size_t(k)] + step) : all[size_t(k)];
+        ASSERT_EQ(out[size_t(k)], want) << "bit " << bit << ", step " << step << ", byte " << k;
+      }
+    }
+  }
+  Pal lit = filtered(all, 0x1C, 5);
+  for (int k = 0; k < kPaletteBytes; ++k) ASSERT_EQ(lit[size_t(k)], clamp63(all[size_t(k)] + 5));
+}
+
+// Components above 63 lie outside the Palette type. Within -64..64 the step
+// and the component are added as bytes, so the sum may wrap before the clamp;
+// beyond -64..64 the sum is taken at full width and saturates.
+TEST_F(PaletteFilters, BrightnessStepAddsAsBytesWithinPlusMinus64) {
+  struct Case {
+    int component, step, result;
+  };
+  const Case cases[] = {
+      {60, 10, 63},   {5, -10, 0},    {63, 64, 63},   {63, -64, 0},  {0, 64, 63},
+      {64, 0, 63},    {100, 0, 63},   {100, 27, 63},  // 127
+      {100, 28, 0},   // 128 is -128 as a byte
+      {100, 50, 0},   {127, 1, 0},    {128, 0, 0},    {200, 10, 0},  // -56 + 10
+      {200, 64, 8},   {250, 64, 58},  {255, 1, 0},    {255, 5, 4},
+      {191, -64, 63},  // -65 - 64 = -129 wraps to 127
+      {192, -64, 0},  {130, -10, 63}, // -126 - 10 = -136 wraps to 120
+      {200, 65, 9},   {100, 100, 63}, {63, 100, 63},  {0, -100, 0},  {200, -100, 0},
+      {127, 32767, 63}, {128, -32768, 0},
+  };
+  for (const Case& c : cases) {
+    for (int bit = 0; bit < 3; ++bit) {
+      SCOPED_TRACE(testing::Message() << "component " << c.component << ", step " << c.step << ", bit " << bit);
+      Pal p{};
+      for (int k = 0; k < kPaletteBytes; ++k) p[size_t(k)] = UC(k % 3 == bit ? c.component : 7);
+      Pal out = filtered(p, SI(0x04 << bit), SI(c.step));
+      for (int k = 0; k < kPaletteBytes; ++k) ASSERT_EQ(out[size_t(k)], k % 3 == bit ? c.result : 7) << "byte " << k;
+    }
+  }
+}
+
+// Steps beyond -64..64 saturate instead of wrapping as 8-bit sums would.
+TEST_F(PaletteFilters, StepsBeyond64Saturate) {
+  Pal all;
+  for (int k = 0; k < kPaletteBytes; ++k) all[size_t(k)] = UC(k / 3 % 64);
+  for (int step : {65, 100, 127, 128, 129, 200, 255, 256, 32767, -65, -100, -128, -129, -256, -32768}) {
+    SCOPED_TRACE(step);
+    Pal out = filtered(all, 0x1C, SI(step));
+    for (int k = 0; k < kPaletteBytes; ++k) ASSERT_EQ(out[size_t(k)], step > 0 ? 63 : 0) << "byte " << k;
+  }
+}
+
+// --- Operation codes and their order ----------------------------------------------
+
+TEST_F(PaletteFilters, CodesWithoutTheFiveBitsChangeNothingAndOtherBitsAreIgnored) {
+  std::mt19937 rng(2);
+  Pal p = randomPal(rng);
+  for (int op : {0x00, 0x20, 0x40, 0x80, 0x100, 0x7FE0, -32768}) EXPECT_EQ(filtered(p, SI(op), 9), p) << op;
+  EXPECT_EQ(filtered(p, SI(0xFFE3), 9), filtered(p, 0x03, 9));
+  EXPECT_EQ(filtered(p, -1, 9), filtered(p, 0x1F, 9));
+}
+
+// Grey, then negative, then red, green and blue, whatever bits are set.
+TEST_F(PaletteFilters, FiltersRunGreyNegativeRedGreenBlueInThisOrder) {
+  std::mt19937 rng(3);
+  Pal p = randomPal(rng);
+  for (int op = 0; op < 32; ++op) {
+    for (SI step : {SI(-20), SI(7)}) {
+      Pal want = p;
+      for (int bit = 0; bit < 5; ++bit)
+        if (op & (1 << bit)) want = filtered(want, SI(1 << bit), step);
+      ASSERT_EQ(filtered(p, SI(op), step), want) << "opcode " << op << ", step " << step;
+    }
+  }
+  Pal one{};
+  setEntry(one, 0, 10, 20, 30);
+  Pal negGrey = filtered(one, 0x03, 0);
+  EXPECT_EQ(negGrey[0], 63 - 18) << "the negative of the grey";
+  EXPECT_EQ(negGrey[2], 63 - 18);
+}
+
+// --- The entry range ------------------------------------------------------------
+
+TEST_F(PaletteFilters, RangeLimitsEveryFilterAndIsClampedToThePalette) {
+  struct Case {
+    SI bv, ev;
+    int first, last;  // entries that change; last < first: none
+  };
+  const Case cases[] = {{16, 31, 16, 31},  {10, 9, 1, 0},      {0, 255, 0, 255},   {-10, 300, 0, 255},
+                        {-100, -1, 1, 0},  {256, 400, 1, 0},   {250, 1000, 250, 255}, {-32768, 32767, 0, 255},
+                        {255, 255, 255, 255}};
+  std::mt19937 rng(4);
+  Pal p = randomPal(rng);
+  std::unique_ptr<char[]> exact(new char[kPaletteBytes]);  // ASan sees a store past it
+  for (const Case& c : cases) {
+    for (SI op : {SI(0x01), SI(0x02), SI(0x04), SI(0x08), SI(0x10), SI(0x1F)}) {
+      SCOPED_TRACE(testing::Message() << "maskPalette(" << c.bv << ", " << c.ev << "), opcode " << op);
+      maskPalette(0, 255);
+      Pal whole = filtered(p, op, 9);
+      maskPalette(c.bv, c.ev);
+      EXPECT_EQ(PAL_BMASK, c.bv);
+      EXPECT_EQ(PAL_EMASK, c.ev);
+      std::copy(p.begin(), p.end(), exact.get());
+      filter(exact.get(), op, 9);
+      for (int k = 0; k < kPaletteBytes; ++k) {
+        bool inside = k / 3 >= c.first && k / 3 <= c.last;
+        ASSERT_EQ(UC(exact[size_t(k)]), inside ? whole[size_t(k)] : p[size_t(k)]) << "byte " << k;
+      }
+    }
+  }
+}
+
+// --- Nearest colours --------------------------------------------------------------
+
+int distance(const Pal& a, int i, const Pal& b, int j) {
+  int d = 0;
+  for (int c = 0; c < 3; ++c) d += std::abs(int(a[size_t(3 * i + c)]) - int(b[size_t(3 * j + c)]));
+  return d;
+}
+
+Table nearest(Pal src, Pal dst) {
+  Table t;
+  t.fill(-1);
+  findNearestColor(chars(src.data()), chars(dst.data()), t.data());
+  return t;
+}
+
+TEST_F(PaletteFilters, NearestOfAPaletteInItselfIsTheLowestIndexWithTheSameColour) {
+  Pal distinct;
+  for (int e = 0; e < 256; ++e) setEntry(distinct, e, e % 64, e / 64 * 16, (e * 7) % 64);
+  Table t = nearest(distinct, distinct);
+  for (int e = 0; e < 256; ++e) EXPECT_EQ(t[size_t(e)], e);
+
+  Pal dup;
+  for (int e = 0; e < 256; ++e) setEntry(dup, e, e % 10, 0, 0);  // ten colours repeated
+  t = nearest(dup, dup);
+  for (int e = 0; e < 256; ++e) EXPECT_EQ(t[size_t(e)], e % 10) << "entry " << e;
+}
+
+TEST_F(PaletteFilters, NearestTakesTheLowestIndexAmongEqualDistances) {
+  Pal src{}, dst;
+  setEntry(src, 0, 10, 10, 10);
+  for (int e = 0; e < 256; ++e) setEntry(dst, e, 63, 63, 63);
+  setEntry(dst, 3, 10, 10, 13);  // distance 3
+  setEntry(dst, 5, 12, 10, 10);  // distance 2
+  setEntry(dst, 9, 10, 8, 10);   // distance 2
+  EXPECT_EQ(nearest(src, dst)[0], 5);
+}
+
+TEST_F(PaletteFilters, NearestMatchesABruteForceSearchBetweenUnrelatedPalettes) {
+  std::mt19937 rng(5);
+  for (int run = 0; run < 20; ++run) {
+    Pal src = randomPal(rng), dst = randomPal(rng);
+    if (run % 2) std::copy(src.begin(), src.begin() + 300, dst.begin() + 300);  // some exact matches
+    Table t = nearest(src, dst);
+    for (int i = 0; i < 256; ++i) {
+      int best = 0;
+      for (int j = 1; j < 256; ++j)
+        if (distance(src, i, dst, j) < distance(src, i, dst, best)) best = j;
+      ASSERT_EQ(t[size_t(i)], best) << "run " << run << ", entry " << i;
+    }
+  }
+}
+
+// A source colour 255 or more away from every candidate (possible only with
+// components above 63) still gets its nearest candidate, entry 0 included.
+TEST_F(PaletteFilters, NearestOfAColourFarFromEveryCandidateIsStillTheNearest) {
+  Pal src{}, dst{};
+  setEntry(src, 0, 255, 255, 255);
+  setEntry(src, 1, 255, 0, 0);  // exactly 255 from black
+  setEntry(src, 2, 200, 200, 200);
+  setEntry(dst, 7, 63, 63, 63);
+  setEntry(dst, 8, 63, 0, 0);
+  Table t = nearest(src, dst);
+  EXPECT_EQ(t[0], 7);
+  EXPECT_EQ(t[1], 8);
+  EXPECT_EQ(t[2], 7);
+  Pal black{};
+  t = nearest(src, black);
+  EXPECT_EQ(t[0], 0);
+}
+
+// --- Remapping an image ------------------------------------------------------------
+
+TEST_F(PaletteFilters, NearestImageMapsEachPixelThroughTheTableLowByte) {
+  std::mt19937 rng(6);
+  Table identity, shuffled;
+  for (int i = 0; i < 256; ++i) identity[size_t(i)] = SI(i);
+  for (int i = 0; i < 256; ++i) shuffled[size_t(i)] = SI((i * 37 + 11) % 256);
+  shuffled[1] = 300;     // out of the contract: the low byte, 2Ch
+  shuffled[2] = -1;      // FFh
+  shuffled[3] = -32768;  // 00h
+
+  for (UI size : {UI(0), UI(1), UI(777), UI(kScreenBytes), UI(65535)}) {
+    SCOPED_TRACE(size);
+    std::unique_ptr<UC[]> in(new UC[size]), out(new UC[size + 1u]);
+    for (size_t i = 0; i < size; ++i) in[i] = UC(rng());
+    std::fill(out.get(), out.get() + size + 1u, UC(0x5A));
+    makeNearestImage(out.get(), in.get(), identity.data(), size);
+    ASSERT_TRUE(std::equal(in.get(), in.get() + size, out.get()));
+    ASSERT_EQ(out[size], 0x5A) << "one pixel too many";
+    makeNearestImage(out.get(), in.get(), shuffled.data(), size);
+    for (size_t i = 0; i < size; ++i) ASSERT_EQ(out[i], UC(shuffled[in[i]])) << "pixel " << i;
+    // In place: every pixel read before it is written, none read twice.
+    makeNearestImage(in.get(), in.get(), shuffled.data(), size);
+    ASSERT_TRUE(std::equal(in.get(), in.get() + size, out.get()));
+  }
+  UC px[3] = {1, 2, 3}, res[3];
+  makeNearestImage(res, px, shuffled.data(), 3);
+  EXPECT_EQ(res[0], 0x2C);
+  EXPECT_EQ(res[1], 0xFF);
+  EXPECT_EQ(res[2], 0x00);
+}
+
+// A colour palette seen through the grey filter, in a palette whose entry g
+// is the grey g: each entry maps to its own grey value.
+TEST_F(PaletteFilters, SpecialPaletteFiltersPal1ThenFindsItsNearestColours) {
+  std::mt19937 rng(7);
+  Pal colours = randomPal(rng), greys{};
+  for (int g = 0; g < 64; ++g) setEntry(greys, g, g, g, g);
+  for (int e = 64; e < 256; ++e) setEntry(greys, e, 63, 0, 63);
+  Pal p1 = colours;
+  Table t;
+  t.fill(-1);
+  makeSpecialPalette(p1.data(), greys.data(), 0x01, 0, t.data());
+  EXPECT_EQ(p1, filtered(colours, 0x01, 0)) << "pal1 is left filtered";
+  for (int e = 0; e < 256; ++e) EXPECT_EQ(t[size_t(e)], p1[size_t(3 * e)]) << "entry " << e;
+
+  maskPalette(0, 127);
+  Pal p2 = colours;
+  makeSpecialPalette(p2.data(), colours.data(), 0x02, 0, t.data());
+  EXPECT_EQ(p2, filtered(colours, 0x02, 0));
+  EXPECT_EQ(t, nearest(p2, colours)) << "the search covers all 256 entries whatever the range";
 }
 
 }  // namespace

@@ -1,102 +1,67 @@
 // The picture loader: both read paths, the byte-span decoder, and what files
 // that are not well-formed 320 x 200 pictures give.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "pcx/pcx.h"
+#include "support/files.h"
+#include "tools/pcx_encoder.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using Bytes = std::vector<UC>;
+using testing_support::Bytes;
 constexpr UC kSentinel = 0xA5;
 constexpr std::size_t kGuard = 64;
 
-// One directory per process: test cases may run in parallel.
-fs::path tempDir() {
-  fs::path d = fs::path(testing::TempDir()) / ("vgademo_pcx_" + std::to_string(::getpid()));
-  fs::create_directories(d);
-  return d;
+// One folder for the process, removed at its end.
+const testing_support::TempDir& tempDir() {
+  static const testing_support::TempDir dir("vgademo_pcx");
+  return dir;
 }
 
-struct RemoveTempDir : testing::Environment {
-  void TearDown() override { fs::remove_all(tempDir()); }
-};
-testing::Environment* const removeTempDir = testing::AddGlobalTestEnvironment(new RemoveTempDir);
-
 std::string writeTemp(const std::string& name, const Bytes& bytes) {
-  std::string path = (tempDir() / name).string();
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) ADD_FAILURE() << "cannot write " << path;
-  if (f) {
-    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  }
+  std::string path = tempDir().file(name);
+  if (!testing_support::writeFile(path, bytes)) ADD_FAILURE() << "cannot write " << path;
   return path;
 }
 
-Bytes readFile(const std::string& path) {
-  Bytes b;
-  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-    for (int c; (c = std::fgetc(f)) != EOF;) b.push_back(UC(c));
-    std::fclose(f);
-  }
-  return b;
-}
-
-// A standard encoding: runs of up to 63 that end within their row, a run of
-// one for every value of C0h or more.
-Bytes encodeRows(const Bytes& img) {
-  Bytes out;
-  for (int y = 0; y < 200; ++y)
-    for (int x = 0; x < 320;) {
-      UC v = img[y * 320 + x];
-      int n = 1;
-      while (x + n < 320 && n < 63 && img[y * 320 + x + n] == v) ++n;
-      if (n > 1 || v >= 0xC0) out.push_back(UC(0xC0 | n));
-      out.push_back(v);
-      x += n;
-    }
-  return out;
-}
+Bytes encodeRows(const Bytes& img) { return pcx_encoder::packRows(img.data()); }
 
 // Header, packed block, marker, palette of 8-bit components.
+// A header filled with one byte instead of the standard one, or another
+// marker, make files the loader must read alike.
 Bytes pcxFile(const Bytes& packed, const Bytes& rawPal, UC marker = 0x0C, UC headerFill = 0) {
-  Bytes f(128 + packed.size() + 1 + rawPal.size(), headerFill);
-  if (headerFill == 0) f[0] = 0x0A, f[1] = 5, f[2] = 1, f[3] = 8;
-  std::copy(packed.begin(), packed.end(), f.begin() + 128);
-  f[128 + packed.size()] = marker;
-  std::copy(rawPal.begin(), rawPal.end(), f.begin() + 129 + std::ptrdiff_t(packed.size()));
+  Bytes f = headerFill == 0 ? pcx_encoder::header() : Bytes(128, headerFill);
+  f.insert(f.end(), packed.begin(), packed.end());
+  f.push_back(marker);
+  f.insert(f.end(), rawPal.begin(), rawPal.end());
   return f;
 }
 
 Bytes rampPalette() {
-  Bytes p(768);
-  for (int i = 0; i < 768; ++i) p[i] = UC(i * 5 + 1);
+  Bytes p(kPaletteBytes);
+  for (int i = 0; i < kPaletteBytes; ++i) p[i] = UC(i * 5 + 1);
   return p;
 }
 
 // A picture with every value, runs of every length and values of C0h and up.
 Bytes testPicture() {
-  Bytes img(64000);
-  for (int i = 0; i < 64000; ++i) img[i] = UC((i / 320 + (i % 320) / ((i / 320) % 9 + 1)) * 37);
+  Bytes img(kScreenBytes);
+  for (int i = 0; i < kScreenBytes; ++i) img[i] = UC((i / 320 + (i % 320) / ((i / 320) % 9 + 1)) * 37);
   return img;
 }
 
 // The loader's outputs with guard bytes behind them, so that a write past
 // 64000 or 768 bytes shows.
 struct Out {
-  Bytes buf = Bytes(64000 + kGuard, kSentinel);
-  Bytes pal = Bytes(768 + kGuard, kSentinel);
+  Bytes buf = Bytes(kScreenBytes + kGuard, kSentinel);
+  Bytes pal = Bytes(kPaletteBytes + kGuard, kSentinel);
   bool guardsIntact() const {
     for (std::size_t i = 0; i < kGuard; ++i)
-      if (buf[64000 + i] != kSentinel || pal[768 + i] != kSentinel) return false;
+      if (buf[kScreenBytes + i] != kSentinel || pal[kPaletteBytes + i] != kSentinel) return false;
     return true;
   }
   bool operator==(const Out& o) const { return buf == o.buf && pal == o.pal; }
@@ -135,10 +100,10 @@ Out decodeAllWays(const Bytes& file, const std::string& name) {
   return fast;
 }
 
-Bytes pixels(const Out& o) { return Bytes(o.buf.begin(), o.buf.begin() + 64000); }
+Bytes pixels(const Out& o) { return Bytes(o.buf.begin(), o.buf.begin() + kScreenBytes); }
 
 TEST(Pcx, NameThatCannotBeReadLeavesBufferAndPaletteUntouched) {
-  for (std::string name : {(tempDir() / "no-such-file.pcx").string(), tempDir().string()}) {
+  for (std::string name : {tempDir().file("no-such-file.pcx"), tempDir().path().string()}) {
     char r = 0;
     Out o = load(name, kFast, &r);
     EXPECT_EQ(r, char(-1)) << name;
@@ -150,16 +115,16 @@ TEST(Pcx, WellFormedFileDecodesAlikeOnBothPaths) {
   Bytes img = testPicture();
   Out o = decodeAllWays(pcxFile(encodeRows(img), rampPalette()), "wellformed.pcx");
   EXPECT_EQ(pixels(o), img);
-  Bytes shipped = readFile(VGADEMO_SOURCE_DIR "/assets/dezu0.pcx");
+  Bytes shipped = testing_support::readFile(VGADEMO_SOURCE_DIR "/assets/dezu0.pcx");
   ASSERT_GT(shipped.size(), 896u);
   decodeAllWays(shipped, "shipped.pcx");
 }
 
 TEST(Pcx, PaletteComponentsLoseTheirTwoLowBits) {
-  Bytes raw(768);
-  for (int i = 0; i < 768; ++i) raw[i] = UC(i);  // every byte value three times
-  Out o = decodeAllWays(pcxFile(encodeRows(Bytes(64000, 0)), raw), "palette.pcx");
-  for (int i = 0; i < 768; ++i) EXPECT_EQ(o.pal[i], (i & 0xFF) >> 2) << i;
+  Bytes raw(kPaletteBytes);
+  for (int i = 0; i < kPaletteBytes; ++i) raw[i] = UC(i);  // every byte value three times
+  Out o = decodeAllWays(pcxFile(encodeRows(Bytes(kScreenBytes, 0)), raw), "palette.pcx");
+  for (int i = 0; i < kPaletteBytes; ++i) EXPECT_EQ(o.pal[i], (i & 0xFF) >> 2) << i;
   EXPECT_EQ(o.pal[3], 0);
   EXPECT_EQ(o.pal[4], 1);
   EXPECT_EQ(o.pal[128], 32);
@@ -179,10 +144,10 @@ TEST(Pcx, RunCodes) {
   for (const Case& c : cases) {
     Bytes packed = c.codes;
     // The rest of the 200 rows as literal 1s.
-    for (std::size_t i = c.pixels.size(); i < 64000; ++i) packed.push_back(1);
+    for (std::size_t i = c.pixels.size(); i < kScreenBytes; ++i) packed.push_back(1);
     Out o = decodeAllWays(pcxFile(packed, rampPalette()), "runs.pcx");
     Bytes want = c.pixels;
-    want.resize(64000, 1);
+    want.resize(kScreenBytes, 1);
     EXPECT_EQ(pixels(o), want);
   }
 }
@@ -214,7 +179,7 @@ TEST(Pcx, RunPastRowEndSpillsIntoNextRow) {
   Bytes want(315, 0x11);
   want.insert(want.end(), 10, 0x22);
   for (int y = 1; y < 200; ++y) want.insert(want.end(), 320, UC(0x30 + y % 64));
-  want.resize(64000);
+  want.resize(kScreenBytes);
   EXPECT_EQ(pixels(o), want);
   EXPECT_EQ(o.buf[320], 0x22);
   EXPECT_EQ(o.buf[325], 0x31);
@@ -225,13 +190,13 @@ TEST(Pcx, RunsOverflowingTheLastRowWriteNothingBeyondThePicture) {
   for (int y = 0; y < 200; ++y)
     for (int k = 0; k < 6; ++k) packed.insert(packed.end(), {0xFF, UC(y)});  // 378 per row
   Out o = decodeAllWays(pcxFile(packed, rampPalette()), "overflow.pcx");
-  for (int i = 0; i < 64000; ++i) ASSERT_EQ(o.buf[i], UC(i / 378)) << i;
+  for (int i = 0; i < kScreenBytes; ++i) ASSERT_EQ(o.buf[i], UC(i / 378)) << i;
 }
 
 // Packed data that stops early: what was decoded stays, the rest is colour
 // 0, and neither the marker nor the palette is taken for pixels.
 TEST(Pcx, PackedDataEndingEarlyLeavesTheRestBlack) {
-  Bytes pal(768, 0x9A);
+  Bytes pal(kPaletteBytes, 0x9A);
   struct Case {
     Bytes packed;
     std::size_t decoded;
@@ -243,7 +208,7 @@ TEST(Pcx, PackedDataEndingEarlyLeavesTheRestBlack) {
   for (const Case& c : cases) {
     Out o = decodeAllWays(pcxFile(c.packed, pal, 0x0C), "short.pcx");
     Bytes want(c.decoded, 0x07);
-    want.resize(64000, 0);
+    want.resize(kScreenBytes, 0);
     EXPECT_EQ(pixels(o), want) << c.decoded;
   }
 }
@@ -252,8 +217,8 @@ TEST(Pcx, PackedDataEndingEarlyLeavesTheRestBlack) {
 // 1.2 MB of empty runs first, beyond the in-memory block, which sends even
 // the default loader down the byte-by-byte path.
 TEST(Pcx, LongPackedDataDecodesOnBothPaths) {
-  Bytes img(64000);
-  for (int i = 0; i < 64000; ++i) img[i] = UC(0xC0 + i % 64);
+  Bytes img(kScreenBytes);
+  for (int i = 0; i < kScreenBytes; ++i) img[i] = UC(0xC0 + i % 64);
   Bytes packed = encodeRows(img);
   ASSERT_EQ(packed.size(), 128000u);
   EXPECT_EQ(pixels(decodeAllWays(pcxFile(packed, rampPalette()), "long.pcx")), img);
@@ -275,9 +240,9 @@ TEST(Pcx, FilesTooShortForPaletteOrPixels) {
     Bytes file(size);
     for (std::size_t i = 0; i < size; ++i) file[i] = UC(i * 7 + 4);
     Out o = decodeAllWays(file, "tiny.pcx");
-    for (int i = 0; i < 768; ++i)
-      ASSERT_EQ(o.pal[i], size >= 768 ? file[size - 768 + i] >> 2 : 0) << size << " " << i;
-    Bytes want(64000, 0);
+    for (int i = 0; i < kPaletteBytes; ++i)
+      ASSERT_EQ(o.pal[i], size >= kPaletteBytes ? file[size - kPaletteBytes + i] >> 2 : 0) << size << " " << i;
+    Bytes want(kScreenBytes, 0);
     if (size == 898) {
       ASSERT_LT(file[128], 0xC0);
       want[0] = file[128];  // the one packed byte, a literal

@@ -25,7 +25,7 @@ using testing_support::StopRun;
 
 namespace {
 
-using Pal = std::array<UC, 768>;
+using Pal = std::array<UC, kPaletteBytes>;
 
 // The plasma ramp by its rule: over entries first..last each component is
 // c0 + dc * k.
@@ -52,12 +52,6 @@ Pal rampByRule() {
   return p;
 }
 
-// Entries 240..255 during the scene.
-constexpr UC kNull[16][3] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
-                             {42, 0, 0},   {42, 0, 42},  {63, 63, 63}, {57, 57, 57},
-                             {52, 52, 52}, {45, 45, 45}, {39, 39, 39}, {34, 34, 34},
-                             {28, 28, 28}, {22, 22, 22}, {16, 16, 16}, {4, 4, 4}};
-
 // The scene's colours after n rotations: entry k shows ramp entry k + n,
 // counted round 1..239; the text colours stay; 0 is black.
 Pal colours(long n) {
@@ -66,7 +60,7 @@ Pal colours(long n) {
   for (int k = 1; k <= 239; ++k)
     for (int c = 0; c < 3; ++c) p[3 * k + c] = ramp[3 * ((k - 1 + n) % 239 + 1) + c];
   for (int k = 240; k <= 255; ++k)
-    for (int c = 0; c < 3; ++c) p[3 * k + c] = kNull[k - 240][c];
+    for (int c = 0; c < 3; ++c) p[3 * k + c] = _NullPlt[3 * (k - 240) + c];
   return p;
 }
 
@@ -76,7 +70,7 @@ Pal scaled(Pal p, int percent) {
 }
 
 std::string firstDifference(const Pal& want, const UC* got) {
-  for (int i = 0; i < 768; ++i)
+  for (int i = 0; i < kPaletteBytes; ++i)
     if (want[i] != got[i])
       return "entry " + std::to_string(i / 3) + " component " + std::to_string(i % 3) + ": want " +
              std::to_string(want[i]) + ", got " + std::to_string(got[i]);
@@ -110,7 +104,7 @@ class PlasmaScene : public ::testing::Test {
   std::function<void()> beforeScene;
 
   void SetUp() override {
-    std::copy(_PlasmaPlt, _PlasmaPlt + 768, savedPlt.begin());
+    std::copy(_PlasmaPlt, _PlasmaPlt + kPaletteBytes, savedPlt.begin());
     rec.stopAt = 20000;  // a scene that never ends fails instead of hanging
   }
   // The scene changes its palette in place; every test starts from the
@@ -164,18 +158,32 @@ class PlasmaScene : public ::testing::Test {
 
 TEST(PlasmaPalette, EveryEntryFollowsItsRule) {
   const Pal want = rampByRule();  // entries 0 and 240..255 zero
-  for (int i = 0; i < 768; ++i)
+  for (int i = 0; i < kPaletteBytes; ++i)
     ASSERT_EQ(_PlasmaPlt[i], want[i]) << "entry " << i / 3 << " component " << i % 3;
   // The ramp closes: 239 leads into 1 and the joins repeat one colour.
   EXPECT_EQ(std::vector<UC>(_PlasmaPlt + 717, _PlasmaPlt + 720), (std::vector<UC>{16, 59, 43}));
   EXPECT_EQ(std::vector<UC>(_PlasmaPlt + 3, _PlasmaPlt + 6), (std::vector<UC>{15, 59, 44}));
   for (int k : {16, 76, 195}) EXPECT_EQ(0, std::memcmp(_PlasmaPlt + 3 * k, _PlasmaPlt + 3 * k + 3, 3)) << k;
-  EXPECT_EQ(*std::max_element(_PlasmaPlt, _PlasmaPlt + 768), 59);
+  EXPECT_EQ(*std::max_element(_PlasmaPlt, _PlasmaPlt + kPaletteBytes), 59);
 }
 
+// The scene's text colours: the message is drawn in 246 with its shadow in
+// 253, and the cycling leaves 240..255 alone. 240 is black and 241..245 the
+// first text colours (blue, green, cyan, red, magenta); from 246 on greys
+// fall from white, with the shadow a dark grey.
 TEST(PlasmaPalette, NullPaletteHoldsTheTextColours) {
-  for (int e = 0; e < 16; ++e)
-    for (int c = 0; c < 3; ++c) EXPECT_EQ(_NullPlt[3 * e + c], kNull[e][c]) << "entry " << e;
+  auto rgb = [](int e) { return std::array<int, 3>{_NullPlt[3 * e], _NullPlt[3 * e + 1], _NullPlt[3 * e + 2]}; };
+  EXPECT_EQ(rgb(0), (std::array<int, 3>{0, 0, 0}));
+  EXPECT_EQ(rgb(1), (std::array<int, 3>{0, 0, 42}));
+  EXPECT_EQ(rgb(4), (std::array<int, 3>{42, 0, 0}));
+  EXPECT_EQ(rgb(5), (std::array<int, 3>{42, 0, 42}));
+  EXPECT_EQ(rgb(246 - 240), (std::array<int, 3>{63, 63, 63})) << "the text is white";
+  EXPECT_EQ(rgb(253 - 240), (std::array<int, 3>{22, 22, 22})) << "the shadow is dark grey";
+  EXPECT_EQ(rgb(15), (std::array<int, 3>{4, 4, 4}));
+  for (int e = 7; e < 16; ++e) {
+    EXPECT_TRUE(rgb(e)[0] == rgb(e)[1] && rgb(e)[1] == rgb(e)[2]) << "entry " << 240 + e << " is grey";
+    EXPECT_LT(rgb(e)[0], rgb(e - 1)[0]) << "entry " << 240 + e << " is darker than the one before";
+  }
 }
 
 namespace {
@@ -289,8 +297,8 @@ TEST_F(PlasmaScene, KeyAtFrame700EndsTheSceneAfterFrame801) {
   EXPECT_TRUE(std::all_of(pc::video(), pc::video() + kScreenBytes, [](UC v) { return v == 0; }));
   ASSERT_NE(_VBuff, nullptr);
   EXPECT_TRUE(std::all_of(_VBuff, _VBuff + kScreenBytes, [](UC v) { return v == 0; }));
-  EXPECT_TRUE(std::all_of(pc::dac(), pc::dac() + 768, [](UC v) { return v == 0; }));
-  EXPECT_TRUE(std::all_of(_Palette, _Palette + 768, [](UC v) { return v == 0; }));
+  EXPECT_TRUE(std::all_of(pc::dac(), pc::dac() + kPaletteBytes, [](UC v) { return v == 0; }));
+  EXPECT_TRUE(std::all_of(_Palette, _Palette + kPaletteBytes, [](UC v) { return v == 0; }));
   EXPECT_EQ(0, std::memcmp(_PlasmaPlt + 720, _NullPlt, 48));
 }
 

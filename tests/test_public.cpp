@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "pc/pc.h"
@@ -22,7 +23,7 @@ std::vector<UC> guarded(size_t size) {
 }
 
 TEST(Public, MemSetSetsExactlySizeBytes) {
-  for (UI size : {UI(0), UI(1), UI(2), UI(7), UI(768), UI(65535)}) {
+  for (UI size : {UI(0), UI(1), UI(2), UI(7), UI(kPaletteBytes), UI(65535)}) {
     SCOPED_TRACE(size);
     const size_t room = 65536;  // one byte more than any 16-bit size
     std::vector<UC> buf = guarded(room), before = buf;
@@ -35,7 +36,7 @@ TEST(Public, MemSetSetsExactlySizeBytes) {
 }
 
 TEST(Public, MemCpyCopiesExactlySizeBytesAndLeavesTheSource) {
-  for (UI size : {UI(0), UI(1), UI(3), UI(48), UI(768), UI(65535)}) {
+  for (UI size : {UI(0), UI(1), UI(3), UI(48), UI(kPaletteBytes), UI(65535)}) {
     SCOPED_TRACE(size);
     std::vector<UC> src(65535), dst = guarded(65536);
     for (size_t i = 0; i < src.size(); ++i) src[i] = UC(200 + i % 50);  // unlike the pattern
@@ -46,6 +47,24 @@ TEST(Public, MemCpyCopiesExactlySizeBytesAndLeavesTheSource) {
       bool inside = i >= kGuard && i < kGuard + size;
       ASSERT_EQ(dst[i], inside ? src[i - kGuard] : before[i]) << "byte " << long(i) - long(kGuard);
     }
+  }
+}
+
+// Outside the contract: overlapping regions get the bytes the source held
+// before the call, in either direction, and nothing beyond the copy changes.
+TEST(Public, MemCpyOfOverlappingRegionsCopiesTheSourceAsItWas) {
+  struct Case {
+    size_t dest, src;
+    UI size;
+  };
+  for (const Case c : {Case{5, 0, 100}, Case{0, 5, 100}, Case{1, 0, 299}, Case{0, 1, 299}, Case{7, 7, 50}}) {
+    SCOPED_TRACE(testing::Message() << "dest +" << c.dest << ", src +" << c.src << ", " << c.size << " bytes");
+    std::vector<UC> buf = guarded(300);
+    std::vector<UC> want = buf;
+    std::copy(buf.begin() + long(kGuard + c.src), buf.begin() + long(kGuard + c.src + c.size),
+              want.begin() + long(kGuard + c.dest));
+    _MemCpy(buf.data() + kGuard + c.dest, buf.data() + kGuard + c.src, c.size);
+    EXPECT_EQ(buf, want);
   }
 }
 

@@ -8,12 +8,12 @@
 
 namespace {
 
-using Pal = std::array<UC, 768>;
+using Pal = std::array<UC, kPaletteBytes>;
 
 // Every byte different from its neighbours' entries, entry 0 not black.
 Pal distinct() {
   Pal p;
-  for (int i = 0; i < 768; ++i) p[i] = UC(i * 7 + 3);
+  for (int i = 0; i < kPaletteBytes; ++i) p[i] = UC(i * 7 + 3);
   return p;
 }
 

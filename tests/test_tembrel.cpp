@@ -13,6 +13,7 @@
 
 #include "effects/tembrel.h"
 #include "pc/pc.h"
+#include "support/draw_model.h"
 
 namespace {
 
@@ -32,15 +33,15 @@ long delayTicks(F run) {
 
 void freshScreen() {
   pc::boot(pc::Clock::Virtual);
-  std::memset(pc::video(), kOld, 64000);
+  std::memset(pc::video(), kOld, kScreenBytes);
 }
 
-Bytes screen() { return Bytes(pc::video(), pc::video() + 64000); }
+Bytes screen() { return Bytes(pc::video(), pc::video() + kScreenBytes); }
 
 // A picture with no byte equal to kOld.
 Bytes picture(unsigned seed) {
   std::mt19937 gen(seed);
-  Bytes p(64000);
+  Bytes p(kScreenBytes);
   for (UC& b : p) b = UC(1 + gen() % 200);
   return p;
 }
@@ -95,7 +96,7 @@ TEST(Tembrel, ReDrawDotLineRestoresColumnFromRowYDown) {
   for (const Case& c : cases) {
     freshScreen();
     ReDrawDotLine(c.x, c.y, chars(buf));
-    Bytes want(64000, kOld);
+    Bytes want(kScreenBytes, kOld);
     for (int y = c.first; y < 200; ++y) want[c.x + 320 * y] = buf[c.x + 320 * y];
     EXPECT_EQ(screen(), want) << c.x << "," << c.y;
   }
@@ -108,11 +109,8 @@ TEST(Tembrel, ReDrawDotLineOutsideThePictureStaysInside) {
   for (SI x : {SI(-5), SI(400), SI(-1000)}) {
     freshScreen();
     ReDrawDotLine(x, -3, chars(buf));
-    Bytes want(64000, kOld);
-    for (long r = -3; r <= 199; ++r) {
-      long off = x + 320L * r;
-      if (off >= 0 && off < 64000) want[off] = buf[off];
-    }
+    Bytes want(kScreenBytes, kOld);
+    model::column(want.data(), x, -3, buf.data());
     EXPECT_EQ(screen(), want) << x;
   }
 }
@@ -122,7 +120,7 @@ TEST(Tembrel, ReDrawDotLineOutsideThePictureStaysInside) {
 // buf2, one above every non-zero one keeps the screen; row 199 shows buf2 if
 // any restore ran in the column.
 Bytes topDownResult(const Bytes& b1, const Bytes& b2) {
-  Bytes want(64000, kOld);
+  Bytes want(kScreenBytes, kOld);
   for (int x = 0; x < 320; ++x) {
     bool seen = false, restored = false;
     for (int y = 0; y < 200; ++y) {
@@ -136,14 +134,14 @@ Bytes topDownResult(const Bytes& b1, const Bytes& b2) {
   return want;
 }
 
-TEST(Tembrel2, TopDownDrawsStrokesAndRestoresBelow) {
+TEST(Tembrel, StrokesTopDownDrawAndRestoreBelow) {
   Bytes b2 = picture(5);
   struct Dot {
     int x, y;
     UC v;
   };
   auto dots = [](std::initializer_list<Dot> list) {
-    Bytes b(64000, 0);
+    Bytes b(kScreenBytes, 0);
     for (const Dot& d : list) b[d.x + 320 * d.y] = d.v;
     return b;
   };
@@ -158,11 +156,11 @@ TEST(Tembrel2, TopDownDrawsStrokesAndRestoresBelow) {
                {"row 199", dots({{33, 199, 9}})},
                {"rows 198 and 199", dots({{33, 198, 9}, {33, 199, 8}})},
                {"row 0", dots({{0, 0, 9}})},
-               {"none", Bytes(64000, 0)},
+               {"none", Bytes(kScreenBytes, 0)},
                {"sparse", sparse}};
   for (Case& c : cases) {
     freshScreen();
-    EXPECT_EQ(delayTicks([&] { tembrel2(chars(c.b1), chars(b2), 5, 1); }), 64000) << c.what;
+    EXPECT_EQ(delayTicks([&] { tembrel2(chars(c.b1), chars(b2), 5, 1); }), kScreenBytes) << c.what;
     EXPECT_EQ(screen(), topDownResult(c.b1, b2)) << c.what;
   }
   // The facts behind the rule, for one pixel at (33, 10).
@@ -172,10 +170,10 @@ TEST(Tembrel2, TopDownDrawsStrokesAndRestoresBelow) {
     EXPECT_EQ(pc::video()[33 + 320 * y], y < 10 ? kOld : y == 10 ? 9 : b2[33 + 320 * y]) << y;
 }
 
-TEST(Tembrel2, DelayIsCalledOncePerPixel) {
+TEST(Tembrel, StrokesCallDelayOncePerPixel) {
   Bytes b1 = picture(7), b2 = picture(8);
   freshScreen();
-  EXPECT_EQ(delayTicks([&] { tembrel2(chars(b1), chars(b2), 25, 1); }), 5 * 64000);
+  EXPECT_EQ(delayTicks([&] { tembrel2(chars(b1), chars(b2), 25, 1); }), 5 * kScreenBytes);
   freshScreen();
   EXPECT_EQ(delayTicks([&] { tembrel2(chars(b1), chars(b2), 25, 0); }), 5 * 63999);
 }
@@ -183,17 +181,17 @@ TEST(Tembrel2, DelayIsCalledOncePerPixel) {
 // Bottom-up: the column's topmost action decides. A non-zero pixel on row
 // t >= 1 ends in a restore from row t - 1; one on row 0 in a stroke of
 // buf2's colour there; pixel 0 is never visited.
-TEST(Tembrel2, BottomUpTakesStrokeColourFromBuf2AndSkipsPixelZero) {
+TEST(Tembrel, StrokesBottomUpTakeTheirColourFromBuf2AndSkipPixelZero) {
   Bytes b2 = picture(9);
   struct Case {
     int x, y;
   } cases[] = {{5, 10}, {7, 0}, {0, 0}, {12, 199}};
   for (const Case& c : cases) {
-    Bytes b1(64000, 0);
+    Bytes b1(kScreenBytes, 0);
     b1[c.x + 320 * c.y] = 0x44;
     freshScreen();
     EXPECT_EQ(delayTicks([&] { tembrel2(chars(b1), chars(b2), 5, 0); }), 63999);
-    Bytes want(64000, kOld);
+    Bytes want(kScreenBytes, kOld);
     if (c.x == 0 && c.y == 0) {
       // not visited: nothing drawn
     } else if (c.y == 0) {

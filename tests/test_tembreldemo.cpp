@@ -1,7 +1,6 @@
 // The picture scene on the virtual PC, from the shipped pictures in assets/
 // (and without them), and the shipped pictures themselves.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,13 +19,15 @@
 #include "pcx/pcx.h"
 #include "scenes/tembreldemo.h"
 #include "shell/null.h"
+#include "support/files.h"
 #include "support/recorder.h"
 #include "support/ripple_model.h"
+#include "tools/pcx_encoder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<UC>;
+using testing_support::Bytes;
 using testing_support::rippleStep;
 
 // Runs the code with `dir` as the current directory.
@@ -39,16 +40,8 @@ class InDir {
   fs::path saved_;
 };
 
-// An empty directory of this process: test cases may run in parallel.
-fs::path freshDir(const std::string& name) {
-  fs::path d = fs::path(testing::TempDir()) / (name + "_" + std::to_string(::getpid()));
-  fs::remove_all(d);
-  fs::create_directories(d);
-  return d;
-}
-
 struct Picture {
-  Bytes pixels = Bytes(64000), pal = Bytes(768);
+  Bytes pixels = Bytes(kScreenBytes), pal = Bytes(kPaletteBytes);
 };
 
 Picture loadPicture(const std::string& path) {
@@ -72,7 +65,7 @@ struct SceneRun {
     rec.keepScreens = true;
     pc::boot(pc::Clock::Virtual, &rec);
     _Initialize();
-    std::memset(_VBuff, 0x55, 64000);
+    std::memset(_VBuff, 0x55, kScreenBytes);
     firstFrame = rec.frames.size();
     double t0 = pc::seconds();
     auto h0 = std::chrono::steady_clock::now();
@@ -92,9 +85,9 @@ struct SceneRun {
 };
 
 void expectBlackEnd() {
-  EXPECT_TRUE(allZero(pc::video(), 64000));
-  EXPECT_TRUE(allZero(_VBuff, 64000));
-  EXPECT_TRUE(allZero(pc::dac(), 768));
+  EXPECT_TRUE(allZero(pc::video(), kScreenBytes));
+  EXPECT_TRUE(allZero(_VBuff, kScreenBytes));
+  EXPECT_TRUE(allZero(pc::dac(), kPaletteBytes));
 }
 
 
@@ -134,7 +127,7 @@ TEST(TembrelDemo, PlaysTheShippedPicturesToABlackScreen) {
   std::size_t rippleStart = loads[1];  // shows step 0 of the ripple
   for (std::size_t i = s.firstFrame; i <= rippleStart; ++i)
     ASSERT_TRUE(std::equal(dezu.pal.begin(), dezu.pal.end(), fr[i].dac.begin())) << "frame " << i;
-  Bytes black(768, 0), mix(768);
+  Bytes black(kPaletteBytes, 0), mix(kPaletteBytes);
   for (int k = 0; k <= 50; ++k) {
     const auto& f = fr[loads[2 + k]];
     EXPECT_EQ(f.number, fr[rippleStart].number + 1 + k);
@@ -153,22 +146,18 @@ TEST(TembrelDemo, PlaysTheShippedPicturesToABlackScreen) {
     ASSERT_EQ(s.rec.screens[k == 0 ? rippleStart : loads[1 + k]], scr) << "step " << k;
   }
   expectBlackEnd();
-  EXPECT_TRUE(allZero(s.rec.screens.back().data(), 64000));
+  EXPECT_TRUE(allZero(s.rec.screens.back().data(), kScreenBytes));
 
   std::printf("picture scene: %.3f PC seconds, %zu frames, %.3f host seconds\n", s.pcSeconds,
               s.sceneFrames, s.hostSeconds);
 }
 
-// A picture file as the loader reads it: every pixel a run of one.
-void writePcx(const fs::path& path, const Bytes& pixels, const Bytes& pal6) {
-  Bytes f(128, 0);
-  for (UC v : pixels) f.insert(f.end(), {0xC1, v});
-  f.push_back(0x0C);
-  for (UC v : pal6) f.push_back(UC(v << 2));
-  std::FILE* out = std::fopen(path.string().c_str(), "wb");
-  ASSERT_NE(out, nullptr);
-  std::fwrite(f.data(), 1, f.size(), out);
-  std::fclose(out);
+// A picture file as the loader reads it, with the palette's 6-bit
+// components widened to 8 bits as the format stores them.
+void writePcx(const std::string& path, const Bytes& pixels, const Bytes& pal6) {
+  Bytes pal8(kPaletteBytes);
+  for (int i = 0; i < kPaletteBytes; ++i) pal8[size_t(i)] = UC(pal6[size_t(i)] << 2);
+  ASSERT_TRUE(testing_support::writeFile(path, pcx_encoder::file(pixels.data(), pal8.data()))) << path;
 }
 
 // Two pictures with palettes of their own: the one shown is the last one
@@ -177,12 +166,12 @@ void writePcx(const fs::path& path, const Bytes& pixels, const Bytes& pal6) {
 // other load gave, or black. The scene plays on to its black end.
 TEST(TembrelDemo, ShowsTheLastLoadedPaletteAndPlaysOnWithoutPictures) {
   Picture title, pic;
-  for (int i = 0; i < 64000; ++i) {
+  for (int i = 0; i < kScreenBytes; ++i) {
     int x = i % 320, y = i / 320;
     pic.pixels[i] = UC(1 + (x ^ y) % 250);
     if (x >= 40 && x < 280 && (y % 23 == 5 || (x % 37 == 3 && y > 60))) title.pixels[i] = UC(100 + y % 100);
   }
-  for (int i = 0; i < 768; ++i) pic.pal[i] = UC(i % 64), title.pal[i] = UC(63 - i % 61);
+  for (int i = 0; i < kPaletteBytes; ++i) pic.pal[i] = UC(i % 64), title.pal[i] = UC(63 - i % 61);
   const Picture none;
   struct Case {
     const char* what;
@@ -191,12 +180,12 @@ TEST(TembrelDemo, ShowsTheLastLoadedPaletteAndPlaysOnWithoutPictures) {
   } cases[] = {{"both", true, true, pic.pal}, {"title only", true, false, title.pal},
                {"none", false, false, none.pal}};
   for (const Case& c : cases) {
-    fs::path dir = freshDir("vgademo_scene");
-    if (c.haveTitle) writePcx(dir / "free.pcx", title.pixels, title.pal);
-    if (c.havePic) writePcx(dir / "dezu0.pcx", pic.pixels, pic.pal);
+    testing_support::TempDir dir("vgademo_scene");
+    if (c.haveTitle) writePcx(dir.file("free.pcx"), title.pixels, title.pal);
+    if (c.havePic) writePcx(dir.file("dezu0.pcx"), pic.pixels, pic.pal);
     SceneRun s;
     {
-      InDir in(dir);
+      InDir in(dir.path());
       s.run();
     }
     std::vector<std::size_t> loads = s.loads();
@@ -206,26 +195,18 @@ TEST(TembrelDemo, ShowsTheLastLoadedPaletteAndPlaysOnWithoutPictures) {
     expectTitleOverPicture(s.rec.screens[loads[1]], c.haveTitle ? title.pixels : none.pixels,
                            c.havePic ? pic.pixels : none.pixels);
     expectBlackEnd();
-    fs::remove_all(dir);
   }
 }
 
 // The committed pictures are what the generator makes, and are standard
 // 256-colour PCX files: every run ends within its row.
 TEST(TembrelDemo, ShippedPicturesAreTheGeneratorsStandardPcxFiles) {
-  fs::path dir = freshDir("vgademo_pictures");
-  std::string cmd = std::string(VGADEMO_BIN_DIR "/gen-pictures ") + dir.string();
+  testing_support::TempDir dir("vgademo_pictures");
+  std::string cmd = std::string(VGADEMO_BIN_DIR "/gen-pictures ") + dir.path().string();
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   for (const char* name : {"dezu0.pcx", "free.pcx"}) {
-    auto read = [](const fs::path& p) {
-      Bytes b;
-      if (std::FILE* f = std::fopen(p.string().c_str(), "rb")) {
-        for (int c; (c = std::fgetc(f)) != EOF;) b.push_back(UC(c));
-        std::fclose(f);
-      }
-      return b;
-    };
-    Bytes made = read(dir / name), shipped = read(fs::path(VGADEMO_SOURCE_DIR "/assets") / name);
+    Bytes made = testing_support::readFile(dir.file(name));
+    Bytes shipped = testing_support::readFile(std::string(VGADEMO_SOURCE_DIR "/assets/") + name);
     ASSERT_FALSE(made.empty()) << name;
     EXPECT_EQ(made, shipped) << name << " differs from what gen-pictures makes";
 
@@ -258,7 +239,6 @@ TEST(TembrelDemo, ShippedPicturesAreTheGeneratorsStandardPcxFiles) {
   std::set<UC> titleUsed(title.pixels.begin(), title.pixels.end());
   EXPECT_TRUE(titleUsed.count(0));
   for (UC c : titleUsed) EXPECT_TRUE(c == 0 || c >= 232) << int(c);
-  fs::remove_all(dir);
 }
 
 }  // namespace

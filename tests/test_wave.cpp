@@ -46,8 +46,8 @@ TEST(Wave, SineTableIsTheShiftedQuarterWaveAndItsNegation) {
 // Every row of the picture counts 1..200 along its columns, so the byte that
 // lands on column 100 of a row tells the shift of the run that put it there.
 Bytes countingRows() {
-  Bytes b(64000);
-  for (int i = 0; i < 64000; ++i) b[i] = UC(1 + (i % 320) % 200);
+  Bytes b(kScreenBytes);
+  for (int i = 0; i < kScreenBytes; ++i) b[i] = UC(1 + (i % 320) % 200);
   return b;
 }
 
@@ -55,7 +55,7 @@ int shiftSeenOnRow(int row) { return 100 - (pc::video()[320 * row + 100] - 1); }
 
 int measuredShift(SI px, double j) {
   static Bytes buf = countingRows();
-  std::memset(pc::video(), 0, 64000);
+  std::memset(pc::video(), 0, kScreenBytes);
   dHWave(j, px, 0, reinterpret_cast<char*>(buf.data()));
   return shiftSeenOnRow(100);
 }
@@ -81,10 +81,10 @@ TEST(Wave, ZeroAmplitudeDrawsThePictureExactly) {
   pc::boot(pc::Clock::Virtual);
   makeSineTable();
   std::mt19937 gen(3);
-  Bytes pic(64000);
+  Bytes pic(kScreenBytes);
   for (UC& b : pic) b = UC(gen());
   dHWave(0.0, 77, 9, reinterpret_cast<char*>(pic.data()));
-  EXPECT_EQ(Bytes(pc::video(), pc::video() + 64000), pic);
+  EXPECT_EQ(Bytes(pc::video(), pc::video() + kScreenBytes), pic);
 }
 
 TEST(Wave, PhasePastTheTableRestartsAtZero) {
@@ -104,10 +104,10 @@ TEST(Wave, RunsAreCutAtTheEndsOfTheScreen) {
   makeSineTable();
   Bytes buf = countingRows();
   for (int i = 0; i < 320; ++i) buf[320 * 199 + i] = UC(201 + i % 50);
-  std::memset(pc::video(), 0, 64000);
+  std::memset(pc::video(), 0, kScreenBytes);
   dHWave(100.0, 351, 0, reinterpret_cast<char*>(buf.data()));  // all rows -17
   for (int c = 0; c < 303; ++c) ASSERT_EQ(pc::video()[c], buf[17 + c]) << c;
-  std::memset(pc::video(), 0, 64000);
+  std::memset(pc::video(), 0, kScreenBytes);
   dHWave(100.0, 10, 0, reinterpret_cast<char*>(buf.data()));  // all rows +17
   for (int c = 17; c < 320; ++c) ASSERT_EQ(pc::video()[320 * 199 + c], buf[320 * 199 + c - 17]) << c;
 }
@@ -118,10 +118,10 @@ TEST(Wave, RipplesFiftyOneFramesWhileFadingToBlack) {
   pc::boot(pc::Clock::Virtual, &rec);
   _Init0x13();
   std::mt19937 gen(5);
-  Bytes pic(64000), pal(768);
+  Bytes pic(kScreenBytes), pal(kPaletteBytes);
   for (UC& b : pic) b = UC(gen());
   for (UC& b : pal) b = UC(gen() % 64);
-  std::memset(pc::video(), 0x33, 64000);
+  std::memset(pc::video(), 0x33, kScreenBytes);
   std::size_t before = rec.frames.size();
   wave(reinterpret_cast<char*>(pic.data()), reinterpret_cast<char*>(pal.data()));
   _WaitVert();  // let the last load be seen
@@ -131,7 +131,7 @@ TEST(Wave, RipplesFiftyOneFramesWhileFadingToBlack) {
   std::size_t first = before;
   while (first < rec.frames.size() && rec.frames[first].dacWrites == 0) ++first;
   ASSERT_EQ(rec.frames.size(), first + 52);
-  Bytes black(768, 0), mix(768), scr(64000, 0x33);
+  Bytes black(kPaletteBytes, 0), mix(kPaletteBytes), scr(kScreenBytes, 0x33);
   for (int k = 0; k <= 51; ++k) {
     const auto& f = rec.frames[first + k];
     EXPECT_EQ(f.dacWrites, 768u) << k;
@@ -146,7 +146,7 @@ TEST(Wave, RipplesFiftyOneFramesWhileFadingToBlack) {
       ASSERT_EQ(rec.screens[first + k], scr) << "step " << k;
     }
   }
-  EXPECT_TRUE(std::all_of(pc::dac(), pc::dac() + 768, [](UC v) { return v == 0; }));
+  EXPECT_TRUE(std::all_of(pc::dac(), pc::dac() + kPaletteBytes, [](UC v) { return v == 0; }));
   _Close0x13();
 }
 

@@ -21,29 +21,7 @@
 #include "host/window/sdl_window.h"
 #include "pc/pc.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define LEAK_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LEAK_CHECKED 1
-#endif
-#endif
-#ifdef LEAK_CHECKED
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace {
-
-// SDL's video leaves allocations in the libraries it loads (dbus, EGL) for
-// the life of the process; the leak checker is not to count them.
-void ignoreLeaks(bool on) {
-#ifdef LEAK_CHECKED
-  if (on) __lsan_disable();
-  else __lsan_enable();
-#else
-  (void)on;
-#endif
-}
 
 TEST(Present, Dac6to8RoundsEveryLevelAndIgnoresTheHighBits) {
   for (int v = 0; v < 256; ++v) {
@@ -177,7 +155,6 @@ TEST(SdlAudio, SilentWhenOffOrAboveWhatTheSampleRateCanCarry) {
 // changes only some rows under the same palette gives the same picture as
 // drawing it whole.
 TEST(SdlWindow, BothWaysOfDrawingFillTheAreaAndRedrawChangedRowsAlike) {
-  ignoreLeaks(true);
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no offscreen SDL video: " << SDL_GetError();
   for (auto how : {host::Window::Drawing::Surface, host::Window::Drawing::Renderer}) {
@@ -218,7 +195,6 @@ TEST(SdlWindow, BothWaysOfDrawingFillTheAreaAndRedrawChangedRowsAlike) {
     EXPECT_NE(partial, rgb);
   }
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  ignoreLeaks(false);
 }
 
 // The sink on SDL's offscreen driver: a window nobody sees, but the same
@@ -227,7 +203,6 @@ TEST(SdlWindow, BothWaysOfDrawingFillTheAreaAndRedrawChangedRowsAlike) {
 class SdlSinkOffscreen : public testing::Test {
  protected:
   void SetUp() override {
-    ignoreLeaks(true);  // until TearDown
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     try {
@@ -242,8 +217,7 @@ class SdlSinkOffscreen : public testing::Test {
   }
   void TearDown() override {
     sink_.reset();
-    ignoreLeaks(false);
-  }
+    }
 
   static void nextFrame() {
     pc::waitPort(0x3DA, 8, 0);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "common/types.h"
+#include "pcx_encoder.h"
 
 namespace {
 
@@ -479,40 +480,12 @@ void makeFree(std::vector<UC>& img) {
 
 // --- PCX ----------------------------------------------------------------------------
 
-void put16(std::vector<UC>& out, int v) {
-  out.push_back(UC(v & 0xFF));
-  out.push_back(UC(v >> 8));
-}
-
+// The palette goes into the file with 8-bit components.
 std::vector<UC> encodePcx(const std::vector<UC>& img, const Palette6& pal) {
-  std::vector<UC> out;
-  out.push_back(0x0A);  // maker
-  out.push_back(5);     // version 3.0 with a 256-colour palette
-  out.push_back(1);     // run-length encoding
-  out.push_back(8);     // bits per pixel and plane
-  put16(out, 0), put16(out, 0), put16(out, W - 1), put16(out, H - 1);
-  put16(out, 320), put16(out, 200);  // resolution
-  out.resize(out.size() + 48, 0);    // the 16-colour palette, unused
-  out.push_back(0);                  // reserved
-  out.push_back(1);                  // planes
-  put16(out, W);                     // bytes per line
-  put16(out, 1);                     // colour palette
-  put16(out, W), put16(out, H);      // screen size
-  out.resize(128, 0);
-  for (int y = 0; y < H; ++y) {
-    const UC* row = &img[y * W];
-    for (int x = 0; x < W;) {
-      int n = 1;
-      while (x + n < W && n < 63 && row[x + n] == row[x]) ++n;
-      if (n > 1 || row[x] >= 0xC0) out.push_back(UC(0xC0 | n));
-      out.push_back(row[x]);
-      x += n;
-    }
-  }
-  out.push_back(0x0C);
+  std::vector<UC> pal8;
   for (const auto& e : pal)
-    for (int k = 0; k < 3; ++k) out.push_back(UC(to8(e[k])));
-  return out;
+    for (int k = 0; k < 3; ++k) pal8.push_back(UC(to8(e[k])));
+  return pcx_encoder::file(img.data(), pal8.data());
 }
 
 bool writeFile(const std::string& path, const std::vector<UC>& bytes) {

@@ -54,19 +54,25 @@ void coolingPass(UC* b, std::size_t xs, std::size_t size) {
 // Two rand() calls per segment (spread, then base), then per column a coin
 // and, when it succeeds, the seed value. A column the coin fails repeats the
 // seed before it, even from an earlier segment or call.
-void seedBottomRows(UC* b, SI xs, SI ys) {
+//
+// Fields wider than 404 columns wrap the 16-bit segment bounds, so some
+// columns come out negative: their two bytes land where the linear offsets
+// put them, column -n being the n-th cell from the end of the row above. Only
+// a byte whose offset falls outside the field is not stored.
+void seedBottomRows(UC* b, SI xs, SI ys, std::size_t size) {
   const SI z = SI(xs / 5);
-  UC* row1 = b + std::size_t(xs) * std::size_t(ys - 2);
-  UC* row2 = row1 + xs;
+  const long row1 = long(xs) * (ys - 2), row2 = row1 + xs;
+  auto store = [&](long off) {
+    if (off >= 0 && std::size_t(off) < size) b[off] = UC(delta);
+  };
   for (SI k = 1; k <= z; ++k) {
     dt[0] = SI((SL(pc::rand()) * 20 / 32768) * 5);
     dt[1] = SI((SL(pc::rand()) * 20 / 32768) * 5 + 70);
     const SI hi = flame::segmentStart(xs, k);
     for (SI j = flame::segmentStart(xs, SI(k - 1)); j < hi; ++j) {
       if (SL(pc::rand()) * 10 / 32768 < 5) delta = SI(SL(pc::rand()) * dt[0] / 32768 + dt[1]);
-      // Wider fields overflow the 16-bit bounds; columns that fall outside
-      // the row are not stored.
-      if (j >= 0 && j < xs) row1[j] = row2[j] = UC(delta);
+      store(row1 + j);
+      store(row2 + j);
     }
   }
 }
@@ -74,7 +80,7 @@ void seedBottomRows(UC* b, SI xs, SI ys) {
 }  // namespace
 
 // The 16-bit product of the period code: up to xs = 404 the segments cover
-// columns 0..xs-1 exactly once, wider fields wrap.
+// columns 0..xs-1 exactly once; in wider fields the product wraps.
 SI flame::segmentStart(SI xs, SI k) {
   const SI z = SI(xs / 5);
   return z > 0 ? SI(SI(xs * k) / z) : SI(0);
@@ -104,5 +110,5 @@ void makeFlame(SI xs, SI ys) {
   const std::size_t size = std::size_t(xs) * std::size_t(ys);
   if (size > heldSize) return;
   coolingPass(_FlameBuff, std::size_t(xs), size);
-  seedBottomRows(_FlameBuff, xs, ys);
+  seedBottomRows(_FlameBuff, xs, ys, size);
 }

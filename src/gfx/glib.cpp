@@ -71,13 +71,14 @@ void getImage(const UC* t, SI x, SI y, SI xl, SI yl, UC* tag) {
   for (long r = 0; r < yl; ++r) getRun(t, s + 320 * r, tag + r * xl, xl);
 }
 
-void putChar(UC* t, SI x, SI y, UC color, const SC* buf, int rows, bool multi) {
+void putChar(UC* t, SI x, SI y, UC color, const SC* buf, int rows, int width, bool multi) {
   if (!t) return;
+  width = std::min(width, 8);
   long s = offsetOf(x, y);
   for (int r = 0; r < rows; ++r) {
     UC bits = UC(buf[r]);
     UC c = multi ? UC(color + r) : color;
-    for (int col = 0; col < 8; ++col)
+    for (int col = 0; col < width; ++col)
       if (bits & (0x80 >> col)) {
         long off = s + 320L * r + col;
         if (off >= 0 && off < kScreenBytes) t[off] = c;
@@ -89,7 +90,10 @@ void putChar(UC* t, SI x, SI y, UC color, const SC* buf, int rows, bool multi) {
 
 void _SetMode(SI mode) { pc::int10(UI(mode)); }
 
+// A start-up while a buffer is still held (a run ended without _Close0x13)
+// releases it first, so that it does not leak.
 void _Init0x13() {
+  if (vbuffHeld) std::free(_VBuff);
   _VBuff = static_cast<UC*>(std::malloc(kScreenBytes));
   vbuffHeld = _VBuff != nullptr;
   fillRun(vbuff(), 0, kScreenBytes, 0);
@@ -131,11 +135,18 @@ void _dPutImage(SI x, SI y, SI xl, SI yl, UC* sor) { putImage(pc::video(), x, y,
 void _GetImage(SI x, SI y, SI xl, SI yl, UC* tag) { getImage(vbuff(), x, y, xl, yl, tag); }
 void _dGetImage(SI x, SI y, SI xl, SI yl, UC* tag) { getImage(pc::video(), x, y, xl, yl, tag); }
 
-void _PutChar8x10(SI x, SI y, UC color, SC* buf) { putChar(vbuff(), x, y, color, buf, 10, false); }
-void _PutChar8x10M(SI x, SI y, UC color, SC* buf) { putChar(vbuff(), x, y, color, buf, 10, true); }
-void _dPutChar8x10(SI x, SI y, UC color, SC* buf) { putChar(pc::video(), x, y, color, buf, 10, false); }
-void _dPutChar8x10M(SI x, SI y, UC color, SC* buf) { putChar(pc::video(), x, y, color, buf, 10, true); }
-void _PutChar8x8(SI x, SI y, UC color, SC* buf) { putChar(vbuff(), x, y, color, buf, 8, false); }
-void _PutChar8x8M(SI x, SI y, UC color, SC* buf) { putChar(vbuff(), x, y, color, buf, 8, true); }
-void _dPutChar8x8(SI x, SI y, UC color, SC* buf) { putChar(pc::video(), x, y, color, buf, 8, false); }
-void _dPutChar8x8M(SI x, SI y, UC color, SC* buf) { putChar(pc::video(), x, y, color, buf, 8, true); }
+void _PutChar8x10(SI x, SI y, UC color, SC* buf) { putChar(vbuff(), x, y, color, buf, 10, 8, false); }
+void _PutChar8x10M(SI x, SI y, UC color, SC* buf) { putChar(vbuff(), x, y, color, buf, 10, 8, true); }
+void _dPutChar8x10(SI x, SI y, UC color, SC* buf) { putChar(pc::video(), x, y, color, buf, 10, 8, false); }
+void _dPutChar8x10M(SI x, SI y, UC color, SC* buf) { putChar(pc::video(), x, y, color, buf, 10, 8, true); }
+void _PutChar8x8(SI x, SI y, UC color, SC* buf) { putChar(vbuff(), x, y, color, buf, 8, 8, false); }
+void _PutChar8x8M(SI x, SI y, UC color, SC* buf) { putChar(vbuff(), x, y, color, buf, 8, 8, true); }
+void _dPutChar8x8(SI x, SI y, UC color, SC* buf) { putChar(pc::video(), x, y, color, buf, 8, 8, false); }
+void _dPutChar8x8M(SI x, SI y, UC color, SC* buf) { putChar(pc::video(), x, y, color, buf, 8, 8, true); }
+
+void _PutCharW(SI x, SI y, UC color, const SC* buf, SI rows, SI width, BOOL multi) {
+  putChar(vbuff(), x, y, color, buf, rows, width, multi == True);
+}
+void _dPutCharW(SI x, SI y, UC color, const SC* buf, SI rows, SI width, BOOL multi) {
+  putChar(pc::video(), x, y, color, buf, rows, width, multi == True);
+}

@@ -39,3 +39,8 @@ void _PutChar8x8(SI x, SI y, UC color, SC* buf);
 void _PutChar8x8M(SI x, SI y, UC color, SC* buf);
 void _dPutChar8x8(SI x, SI y, UC color, SC* buf);
 void _dPutChar8x8M(SI x, SI y, UC color, SC* buf);
+// The routine they are all made of, which also draws the text's narrower
+// glyphs: `rows` glyph rows of `width` columns (bits 7 down to 8 - width;
+// a width above 8 counts as 8). With `multi`, row r is drawn in color + r.
+void _PutCharW(SI x, SI y, UC color, const SC* buf, SI rows, SI width, BOOL multi);
+void _dPutCharW(SI x, SI y, UC color, const SC* buf, SI rows, SI width, BOOL multi);

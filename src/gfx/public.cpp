@@ -6,11 +6,15 @@
 #include "pc/pc.h"
 
 // The period code stored an odd first byte alone and the rest as words; the
-// bytes that result are those of a plain ascending fill or copy.
+// bytes that result are those of a plain ascending fill.
 void _MemSet(UC* dest, UC value, UI size) {
   if (size) std::memset(dest, value, size);
 }
 
+// For regions that do not overlap (every caller's) this is the period code's
+// ascending copy. Overlapping regions are outside the routine's contract;
+// memmove gives them a defined result, as if the source were copied out
+// first, where an ascending copy would repeat bytes it had just written.
 void _MemCpy(UC* dest, UC* src, UI size) {
   if (size) std::memmove(dest, src, size);
 }

@@ -151,15 +151,18 @@ void mpnega(char* pal) {
   for (int k = 3 * b; k <= 3 * e + 2; ++k) pal[k] = char(UC(63 - UC(pal[k])));
 }
 
-// The step is added to the signed component at full width and the sum
-// saturates at 0 and 63, so a step beyond -64..64 cannot wrap round (a step
-// of 100 on 63 stays 63).
+// Within -64..64 the step is added to the component as a byte, as the period
+// code added them: a component above 63 (outside the Palette type) may wrap
+// before the clamp (100 + 50 is -106 as a signed byte, stored as 0). Steps
+// beyond -64..64 are added at full width and saturate, so that they cannot
+// wrap round (a step of 100 on 63 stays 63).
 void mpimpact(char* pal, SI step, SI off) {
   int b, e;
   if (!maskRange(b, e)) return;
+  const bool byteStep = step >= -64 && step <= 64;
   for (int n = b; n <= e; ++n) {
     char& c = pal[3 * n + off];
-    int v = SC(c) + step;
+    int v = byteStep ? SC(SC(c) + step) : SC(c) + step;
     c = char(v < 0 ? 0 : v > 63 ? 63 : v);
   }
 }

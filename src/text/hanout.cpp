@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "pc/pc.h"
+#include "gfx/glib.h"
 
 // Johab field value (0..31) -> jamo index, for the initial, the vowel and
 // the final. The fill codes and the values the standard leaves unassigned
@@ -41,29 +41,19 @@ SC _MCFlag = 0;
 
 namespace {
 
-// Draws `rows` glyph rows of `width` pixels at (x, y), row r in colour
-// color + step * r. Offsets are linear, so a glyph past column 319 goes on at
-// the next row; a pixel whose offset falls outside the screen image is
-// dropped.
-void putGlyph(SI x, SI y, const char* buf, int rows, int width, SI color, int step) {
-  UC* v = pc::video();
-  long start = 320L * y + x;
-  for (int r = 0; r < rows; ++r) {
-    UC bits = UC(buf[r]);
-    UC c = UC(color + step * r);
-    for (int col = 0; col < width; ++col) {
-      if (!(bits & (0x80 >> col))) continue;
-      long off = start + 320L * r + col;
-      if (off >= 0 && off < kScreenBytes) v[off] = c;
-    }
-  }
+// Glyphs go through the drawing library's character routine: rows of
+// `width` pixels at (x, y), row r in the low byte of color (+ r with
+// `multi`). Offsets are linear, so a glyph past column 319 goes on at the
+// next row; a pixel whose offset falls outside the screen image is dropped.
+void putGlyph(SI x, SI y, const char* buf, int rows, int width, SI color, bool multi) {
+  _dPutCharW(x, y, UC(color), reinterpret_cast<const SC*>(buf), SI(rows), SI(width), multi ? True : False);
 }
 
 // The shadow is always one colour; only _MCFlag == 1 steps the glyph's
 // colour by one palette index per row.
 void drawWithShadow(const char* buf, int rows, int width, SC color) {
-  putGlyph(SI(_x + 1), SI(_y + 1), buf, rows, width, _BkColor, 0);
-  putGlyph(_x, _y, buf, rows, width, color, _MCFlag == 1 ? 1 : 0);
+  putGlyph(SI(_x + 1), SI(_y + 1), buf, rows, width, _BkColor, false);
+  putGlyph(_x, _y, buf, rows, width, color, _MCFlag == 1);
 }
 
 }  // namespace
@@ -72,10 +62,10 @@ void or_image(char* src, char* dest, SI lens) {
   for (SI i = 0; i < lens; ++i) dest[i] = char(dest[i] | src[i]);
 }
 
-void put_8x10(SI x, SI y, char* buf, SI color) { putGlyph(x, y, buf, 10, 8, color, 0); }
-void put_8x10_mc(SI x, SI y, char* buf, SI color) { putGlyph(x, y, buf, 10, 8, color, 1); }
-void put_5x9(SI x, SI y, char* buf, SI color) { putGlyph(x, y, buf, 9, 5, color, 0); }
-void put_5x9_mc(SI x, SI y, char* buf, SI color) { putGlyph(x, y, buf, 9, 5, color, 1); }
+void put_8x10(SI x, SI y, char* buf, SI color) { putGlyph(x, y, buf, 10, 8, color, false); }
+void put_8x10_mc(SI x, SI y, char* buf, SI color) { putGlyph(x, y, buf, 10, 8, color, true); }
+void put_5x9(SI x, SI y, char* buf, SI color) { putGlyph(x, y, buf, 9, 5, color, false); }
+void put_5x9_mc(SI x, SI y, char* buf, SI color) { putGlyph(x, y, buf, 9, 5, color, true); }
 
 // Codes outside 0..127 have no glyph; drawn directly they show as a blank
 // cell (gputs never passes one).

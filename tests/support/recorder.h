@@ -16,7 +16,7 @@ struct RecordedFrame {
   std::uint64_t number;
   pc::Ticks time;
   std::uint32_t dacWrites;
-  std::array<UC, 768> dac;
+  std::array<UC, kPaletteBytes> dac;
   std::uint32_t screenCrc;
 };
 
@@ -40,10 +40,10 @@ class Recorder : public pc::Sink {
     if (mode == 0x13) press(0);
   }
   void frame(const pc::Frame& f) override {
-    RecordedFrame r{f.number, f.time, f.dacWrites, {}, host::crc32(f.video, 64000)};
-    std::copy(f.dac, f.dac + 768, r.dac.begin());
+    RecordedFrame r{f.number, f.time, f.dacWrites, {}, host::crc32(f.video, kScreenBytes)};
+    std::copy(f.dac, f.dac + kPaletteBytes, r.dac.begin());
     frames.push_back(r);
-    if (keepScreens) screens.emplace_back(f.video, f.video + 64000);
+    if (keepScreens) screens.emplace_back(f.video, f.video + kScreenBytes);
     if (onFrame) onFrame(f);
     if (f.number >= stopAt) throw StopRun{};
     press(f.number + 1);

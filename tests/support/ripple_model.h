@@ -17,7 +17,7 @@ inline void rippleStep(std::vector<UC>& scr, const std::vector<UC>& pic, int k) 
     if ((entry == 75 || entry == -75) && j == 84) s = entry > 0 ? 62 : -62;
     for (int c = 0; c < 320; ++c) {
       long off = 320L * i + s + c;
-      if (off >= 0 && off < 64000) scr[off] = pic[320 * i + c];
+      if (off >= 0 && off < kScreenBytes) scr[off] = pic[320 * i + c];
     }
   }
 }
