@@ -39,10 +39,10 @@ struct Run {
 struct Recorder : bench_support::DefaultKeys {
   Run run;
   void frame(const pc::Frame& f) override {
-    if (run.screens.empty() || std::memcmp(run.screens.back().data(), f.video, 64000) != 0)
-      run.screens.emplace_back(f.video, f.video + 64000);
+    if (run.screens.empty() || std::memcmp(run.screens.back().data(), f.video, kScreenBytes) != 0)
+      run.screens.emplace_back(f.video, f.video + kScreenBytes);
     run.shownBy.push_back(run.screens.size() - 1);
-    run.lastDac.assign(f.dac, f.dac + 768);
+    run.lastDac.assign(f.dac, f.dac + kPaletteBytes);
     DefaultKeys::frame(f);
   }
 };
@@ -65,7 +65,7 @@ void BM_CompressScreens(benchmark::State& state) {
   std::vector<std::size_t> sizes(run.screens.size());
   for (auto _ : state)
     for (std::size_t i = 0; i < run.screens.size(); ++i)
-      sizes[i] = compressor.compress(run.screens[i].data(), 320, 200).idat.size();
+      sizes[i] = compressor.compress(run.screens[i].data(), kScreenW, kScreenH).idat.size();
   double runBytes = 0;
   for (std::size_t s : run.shownBy) runBytes += double(sizes[s]);
   state.counters["screens"] = double(run.screens.size());
@@ -79,13 +79,13 @@ BENCHMARK(BM_CompressScreens)->Unit(benchmark::kMillisecond);
 // Row filters of PNG's method 0 that suit palette images: 0 none, 1 sub
 // (the pixel to the left), 2 up (the pixel above).
 void filterRows(const UC* pixels, int filter, std::vector<UC>& rows) {
-  rows.resize(200 * 321);
-  for (int y = 0; y < 200; ++y) {
-    const UC* row = pixels + y * 320;
-    UC* out = &rows[size_t(y) * 321];
+  rows.resize(kScreenH * (kScreenW + 1));
+  for (int y = 0; y < kScreenH; ++y) {
+    const UC* row = pixels + y * kScreenW;
+    UC* out = &rows[size_t(y) * (kScreenW + 1)];
     out[0] = UC(filter);
-    for (int x = 0; x < 320; ++x) {
-      UC before = filter == 1 ? (x ? row[x - 1] : 0) : filter == 2 ? (y ? row[x - 320] : 0) : 0;
+    for (int x = 0; x < kScreenW; ++x) {
+      UC before = filter == 1 ? (x ? row[x - 1] : 0) : filter == 2 ? (y ? row[x - kScreenW] : 0) : 0;
       out[1 + x] = UC(row[x] - before);
     }
   }
@@ -99,7 +99,7 @@ void BM_Deflate(benchmark::State& state) {
     state.SkipWithError("deflateInit2");
     return;
   }
-  std::vector<UC> rows, out(deflateBound(&z, 200 * 321));
+  std::vector<UC> rows, out(deflateBound(&z, kScreenH * (kScreenW + 1)));
   std::vector<std::size_t> sizes(run.screens.size());
   for (auto _ : state)
     for (std::size_t i = 0; i < run.screens.size(); ++i) {
@@ -139,7 +139,7 @@ void BM_WriteFrame(benchmark::State& state) {
   // A plasma screen, the size most frames of the run have; a new name each
   // time, as in a run.
   host::PngCompressor compressor;
-  host::PngPixels pixels = compressor.compress(run.screens[1].data(), 320, 200);
+  host::PngPixels pixels = compressor.compress(run.screens[1].data(), kScreenW, kScreenH);
   char tmpl[] = "/tmp/vgademo-bench-png-XXXXXX";
   if (!mkdtemp(tmpl)) {
     state.SkipWithError("mkdtemp");

@@ -31,6 +31,30 @@ constexpr Tables makeTables() {
 
 constexpr Tables kTables = makeTables();
 
+// Joining CRC(A) and CRC(B) into CRC(AB) takes CRC(A) on through |B| zero
+// bytes, with no conditioning: in the reflected representation a
+// multiplication by x^(8|B|) mod P, a linear map of the 32 bits. For blocks of
+// one fixed length it is four table look-ups, one per byte.
+constexpr Tables makeShiftTables(int zeroBytes) {
+  std::array<std::uint32_t, 32> basis{};
+  for (int j = 0; j < 32; ++j) {
+    std::uint32_t c = 1u << j;
+    for (int n = 0; n < zeroBytes; ++n) c = kTables[0][c & 0xFF] ^ (c >> 8);
+    basis[j] = c;
+  }
+  Tables t{};  // the first four hold the map of each byte of the value
+  for (int k = 0; k < 4; ++k)
+    for (int b = 1; b < 256; ++b) t[k][b] = t[k][b & (b - 1)] ^ basis[8 * k + __builtin_ctz(unsigned(b))];
+  return t;
+}
+
+constexpr Tables kBlockShift = makeShiftTables(ScreenCrc::kBlockBytes);
+
+std::uint32_t shiftOverBlock(std::uint32_t c) {
+  return kBlockShift[0][c & 0xFF] ^ kBlockShift[1][(c >> 8) & 0xFF] ^ kBlockShift[2][(c >> 16) & 0xFF] ^
+         kBlockShift[3][c >> 24];
+}
+
 // State in, state out (no inversions here).
 std::uint32_t bytewise(std::uint32_t crc, const unsigned char* p, std::size_t size) {
   while (size >= 8) {
@@ -122,6 +146,25 @@ std::uint32_t crc32(const void* data, std::size_t size, std::uint32_t crc) {
 
 std::uint32_t crc32Tables(const void* data, std::size_t size, std::uint32_t crc) {
   return ~bytewise(~crc, static_cast<const unsigned char*>(data), size);
+}
+
+std::uint32_t ScreenCrc::operator()(const UC* screen) {
+  bool changed = !have_;
+  for (int b = 0; b < kBlocks; ++b) {
+    const UC* now = screen + b * kBlockBytes;
+    UC* before = last_ + b * kBlockBytes;
+    if (have_ && std::memcmp(now, before, kBlockBytes) == 0) continue;
+    std::memcpy(before, now, kBlockBytes);
+    blockCrc_[b] = crc32(now, kBlockBytes);
+    changed = true;
+  }
+  have_ = true;
+  if (changed) {
+    std::uint32_t c = blockCrc_[0];
+    for (int b = 1; b < kBlocks; ++b) c = shiftOverBlock(c) ^ blockCrc_[b];
+    crc_ = c;
+  }
+  return crc_;
 }
 
 }  // namespace host
