@@ -1,12 +1,9 @@
 // PNG output read back with libpng: the writer, the frame pool with its
 // shared compressed pixels, and the capture tool's frames against its trace.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,73 +19,15 @@
 #include "host/capture/png_pool.h"
 #include "host/capture/png_writer.h"
 #include "support/files.h"
+#include "support/png_read.h"
 
 namespace fs = std::filesystem;
+using testing_support::decode;
+using testing_support::Decoded;
 using testing_support::TempDir;
+using testing_support::widened;
 
 namespace {
-
-struct Decoded {
-  std::string error;  // empty when libpng read the whole file
-  png_uint_32 width = 0, height = 0;
-  int bitDepth = 0, colorType = 0;
-  std::vector<UC> pixels;
-  std::vector<UC> palette;  // red, green, blue per entry
-};
-
-void onReadError(png_structp png, png_const_charp msg) {
-  *static_cast<std::string*>(png_get_error_ptr(png)) = msg;
-  png_longjmp(png, 1);
-}
-
-// Kept apart so that what libpng's longjmp may skip lives in the caller.
-bool read(std::FILE* f, Decoded& d, std::vector<png_bytep>& rows) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &d.error, onReadError, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    return false;
-  }
-  png_init_io(png, f);
-  png_read_info(png, info);
-  d.width = png_get_image_width(png, info);
-  d.height = png_get_image_height(png, info);
-  d.bitDepth = png_get_bit_depth(png, info);
-  d.colorType = png_get_color_type(png, info);
-  png_colorp plte = nullptr;
-  int entries = 0;
-  if (png_get_PLTE(png, info, &plte, &entries) & PNG_INFO_PLTE)
-    for (int i = 0; i < entries; ++i) d.palette.insert(d.palette.end(), {plte[i].red, plte[i].green, plte[i].blue});
-  d.pixels.resize(std::size_t(d.width) * d.height);
-  rows.resize(d.height);
-  for (png_uint_32 y = 0; y < d.height; ++y) rows[y] = d.pixels.data() + std::size_t(y) * d.width;
-  png_read_image(png, rows.data());
-  png_read_end(png, nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
-  return true;
-}
-
-// Indices and palette exactly as stored: no expansion, no conversion. A bad
-// chunk CRC is an error for libpng, so a file that decodes is sound.
-Decoded decode(const fs::path& path) {
-  Decoded d;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    d.error = "cannot open " + path.string();
-    return d;
-  }
-  std::vector<png_bytep> rows;
-  if (!read(f, d, rows) && d.error.empty()) d.error = "out of memory";
-  std::fclose(f);
-  return d;
-}
-
-// v*255/63 rounded, worked out apart from the code under test.
-std::vector<UC> widened(const UC* dac6) {
-  std::vector<UC> out(kPaletteBytes);
-  for (int i = 0; i < kPaletteBytes; ++i) out[i] = UC(std::lround((dac6[i] & 63) * 255.0 / 63.0));
-  return out;
-}
 
 // Checks a written frame: 8-bit indexed, the given pixels, the DAC as palette.
 void expectFrame(const fs::path& file, const std::vector<UC>& pixels, int width, const UC* dac6) {
@@ -269,13 +208,6 @@ TEST(Capture, PngFramesHoldTheTracedScreenAndDac) {
   ASSERT_EQ(r.error, "");
   ASSERT_EQ(r.frames, 341u);
 
-  // Back from 8 bits to the DAC's 6 (the widening is one to one); 0xFF for
-  // a value that no 6-bit value gives.
-  std::vector<UC> all6(kPaletteBytes), narrowed(256, 0xFF);
-  for (int i = 0; i < kPaletteBytes; ++i) all6[size_t(i)] = UC(i % 64);
-  std::vector<UC> all8 = widened(all6.data());
-  for (int v = 0; v < 64; ++v) narrowed[all8[size_t(v)]] = UC(v);
-
   std::ifstream trace(dir.path() / "t.tsv");
   std::string line;
   std::getline(trace, line);  // header
@@ -296,8 +228,7 @@ TEST(Capture, PngFramesHoldTheTracedScreenAndDac) {
       ASSERT_EQ(d.pixels.size(), size_t(kScreenBytes));
       ASSERT_EQ(d.palette.size(), size_t(kPaletteBytes));
       EXPECT_EQ(host::crc32(d.pixels.data(), d.pixels.size()), screenCrc);
-      std::vector<UC> dac6(kPaletteBytes);
-      for (int i = 0; i < kPaletteBytes; ++i) dac6[i] = narrowed[d.palette[i]];
+      std::vector<UC> dac6 = testing_support::narrowed(d.palette);
       EXPECT_EQ(host::crc32(dac6.data(), dac6.size()), dacCrc);
       samePixels += frame > 280 && screenCrc == lastScreen;
       newPalettes += frame > 280 && dacCrc != lastDac;
