@@ -19,7 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <stdexcept>
+#include <optional>
 #include <vector>
 
 #include "default_keys.h"
@@ -47,20 +47,31 @@ struct Recorder : bench_support::DefaultKeys {
   }
 };
 
-const Run& defaultRun() {
-  static const Run run = [] {
-    if (::access("dezu0.pcx", R_OK) != 0) throw std::runtime_error("run bench_png from assets/");
+// The run, made once; nothing when the pictures are not in the current
+// directory (the frames would not be the run's).
+const Run* defaultRun() {
+  static const std::optional<Run> run = []() -> std::optional<Run> {
+    if (::access("dezu0.pcx", R_OK) != 0 || ::access("free.pcx", R_OK) != 0) return std::nullopt;
     Recorder r;
     pc::boot(pc::Clock::Virtual, &r);
     shell::main();
     pc::boot(pc::Clock::Virtual);
     return r.run;
   }();
+  return run ? &*run : nullptr;
+}
+
+// The run, or the benchmark skipped with the reason.
+const Run* runOrSkip(benchmark::State& state) {
+  const Run* run = defaultRun();
+  if (!run) state.SkipWithError("the pictures are not here: run bench_png from assets/");
   return run;
 }
 
 void BM_CompressScreens(benchmark::State& state) {
-  const Run& run = defaultRun();
+  const Run* found = runOrSkip(state);
+  if (!found) return;
+  const Run& run = *found;
   host::PngCompressor compressor;
   std::vector<std::size_t> sizes(run.screens.size());
   for (auto _ : state)
@@ -92,7 +103,9 @@ void filterRows(const UC* pixels, int filter, std::vector<UC>& rows) {
 }
 
 void BM_Deflate(benchmark::State& state) {
-  const Run& run = defaultRun();
+  const Run* found = runOrSkip(state);
+  if (!found) return;
+  const Run& run = *found;
   const int level = int(state.range(0)), strategy = int(state.range(1)), filter = int(state.range(2));
   z_stream z{};
   if (deflateInit2(&z, level, Z_DEFLATED, 15, 8, strategy) != Z_OK) {
@@ -135,7 +148,9 @@ BENCHMARK(BM_Deflate)
     ->Unit(benchmark::kMillisecond);
 
 void BM_WriteFrame(benchmark::State& state) {
-  const Run& run = defaultRun();
+  const Run* found = runOrSkip(state);
+  if (!found) return;
+  const Run& run = *found;
   // A plasma screen, the size most frames of the run have; a new name each
   // time, as in a run.
   host::PngCompressor compressor;
@@ -150,7 +165,10 @@ void BM_WriteFrame(benchmark::State& state) {
     char name[32];
     std::snprintf(name, sizeof name, "/frame-%06llu.png", static_cast<unsigned long long>(n++));
     std::string err = host::writeIndexedPng(tmpl + std::string(name), pixels, run.lastDac.data());
-    if (!err.empty()) state.SkipWithError(err.c_str());
+    if (!err.empty()) {
+      state.SkipWithError(err.c_str());
+      break;
+    }
   }
   std::error_code ec;
   state.counters["file_bytes"] = double(std::filesystem::file_size(tmpl + std::string("/frame-000000.png"), ec));

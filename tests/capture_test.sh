@@ -60,6 +60,11 @@ fi
 "$capture" --trace "$work/missing/dir/t.tsv" --max-frames 3 > /dev/null 2> "$work/err"; rc=$?
 check "trace in missing dir gives 1" test "$rc" -eq 1
 check "trace error names the file" grep -q 'missing/dir/t.tsv' "$work/err"
+if [ -w /dev/full ]; then
+  "$capture" --trace - > /dev/full 2> "$work/err"; rc=$?
+  check "trace to a full standard output gives 1" test "$rc" -eq 1
+  check "full standard output is named" grep -q '^vgademo-capture: standard output: ' "$work/err"
+fi
 touch "$work/plainfile"
 "$capture" --png "$work/plainfile" --max-frames 3 > /dev/null 2> "$work/err"; rc=$?
 check "png into a file gives 1" test "$rc" -eq 1

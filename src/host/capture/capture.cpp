@@ -48,7 +48,8 @@ class Trace {
       dacCrc_ = crc32(f.dac, kPaletteBytes);
       haveDac_ = true;
     }
-    if (sizeof buf_ - used_ < kLongestLine) flush();
+    // A write error ends the run at once, as an unwritable PNG does.
+    if (sizeof buf_ - used_ < kLongestLine && !flush()) throw Failure{error_};
     char* p = buf_ + used_;
     p = decimal(p, f.number);
     *p++ = '\t';
@@ -66,14 +67,14 @@ class Trace {
   }
 
   // Writes what is left and puts the file in place; with `keep` false
-  // (the run failed) removes it instead.
+  // (the run failed) removes the file instead. Standard output gets what
+  // was traced either way.
   std::string finish(bool keep) {
-    if (!keep) {
-      if (file_) file_->discard();
+    if (!keep && file_) {
+      file_->discard();
       return {};
     }
-    flush();
-    if (!error_.empty()) return error_;
+    if (!flush()) return error_;
     return file_ ? file_->commit() : std::string();
   }
 
@@ -94,13 +95,13 @@ class Trace {
     std::memcpy(buf_ + used_, s, n);
     used_ += n;
   }
-  // A write error ends the run at once, as an unwritable PNG does.
-  void flush() {
-    if (used_ == 0 || !error_.empty()) return;
-    error_ = file_ ? file_->write(buf_, used_) : writeAll(fd_, buf_, used_);
-    if (!file_ && !error_.empty()) error_ = "standard output: " + error_;
+  bool flush() {
+    if (used_ > 0 && error_.empty()) {
+      error_ = file_ ? file_->write(buf_, used_) : writeAll(fd_, buf_, used_);
+      if (!file_ && !error_.empty()) error_ = "standard output: " + error_;
+    }
     used_ = 0;
-    if (!error_.empty()) throw Failure{error_};
+    return error_.empty();
   }
 
   std::unique_ptr<AtomicFile> file_;
