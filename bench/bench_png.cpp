@@ -19,7 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <stdexcept>
+#include <optional>
 #include <vector>
 
 #include "default_keys.h"
@@ -39,33 +39,44 @@ struct Run {
 struct Recorder : bench_support::DefaultKeys {
   Run run;
   void frame(const pc::Frame& f) override {
-    if (run.screens.empty() || std::memcmp(run.screens.back().data(), f.video, 64000) != 0)
-      run.screens.emplace_back(f.video, f.video + 64000);
+    if (run.screens.empty() || std::memcmp(run.screens.back().data(), f.video, kScreenBytes) != 0)
+      run.screens.emplace_back(f.video, f.video + kScreenBytes);
     run.shownBy.push_back(run.screens.size() - 1);
-    run.lastDac.assign(f.dac, f.dac + 768);
+    run.lastDac.assign(f.dac, f.dac + kPaletteBytes);
     DefaultKeys::frame(f);
   }
 };
 
-const Run& defaultRun() {
-  static const Run run = [] {
-    if (::access("dezu0.pcx", R_OK) != 0) throw std::runtime_error("run bench_png from assets/");
+// The run, made once; nothing when the pictures are not in the current
+// directory (the frames would not be the run's).
+const Run* defaultRun() {
+  static const std::optional<Run> run = []() -> std::optional<Run> {
+    if (::access("dezu0.pcx", R_OK) != 0 || ::access("free.pcx", R_OK) != 0) return std::nullopt;
     Recorder r;
     pc::boot(pc::Clock::Virtual, &r);
     shell::main();
     pc::boot(pc::Clock::Virtual);
     return r.run;
   }();
+  return run ? &*run : nullptr;
+}
+
+// The run, or the benchmark skipped with the reason.
+const Run* runOrSkip(benchmark::State& state) {
+  const Run* run = defaultRun();
+  if (!run) state.SkipWithError("the pictures are not here: run bench_png from assets/");
   return run;
 }
 
 void BM_CompressScreens(benchmark::State& state) {
-  const Run& run = defaultRun();
+  const Run* found = runOrSkip(state);
+  if (!found) return;
+  const Run& run = *found;
   host::PngCompressor compressor;
   std::vector<std::size_t> sizes(run.screens.size());
   for (auto _ : state)
     for (std::size_t i = 0; i < run.screens.size(); ++i)
-      sizes[i] = compressor.compress(run.screens[i].data(), 320, 200).idat.size();
+      sizes[i] = compressor.compress(run.screens[i].data(), kScreenW, kScreenH).idat.size();
   double runBytes = 0;
   for (std::size_t s : run.shownBy) runBytes += double(sizes[s]);
   state.counters["screens"] = double(run.screens.size());
@@ -79,27 +90,29 @@ BENCHMARK(BM_CompressScreens)->Unit(benchmark::kMillisecond);
 // Row filters of PNG's method 0 that suit palette images: 0 none, 1 sub
 // (the pixel to the left), 2 up (the pixel above).
 void filterRows(const UC* pixels, int filter, std::vector<UC>& rows) {
-  rows.resize(200 * 321);
-  for (int y = 0; y < 200; ++y) {
-    const UC* row = pixels + y * 320;
-    UC* out = &rows[size_t(y) * 321];
+  rows.resize(kScreenH * (kScreenW + 1));
+  for (int y = 0; y < kScreenH; ++y) {
+    const UC* row = pixels + y * kScreenW;
+    UC* out = &rows[size_t(y) * (kScreenW + 1)];
     out[0] = UC(filter);
-    for (int x = 0; x < 320; ++x) {
-      UC before = filter == 1 ? (x ? row[x - 1] : 0) : filter == 2 ? (y ? row[x - 320] : 0) : 0;
+    for (int x = 0; x < kScreenW; ++x) {
+      UC before = filter == 1 ? (x ? row[x - 1] : 0) : filter == 2 ? (y ? row[x - kScreenW] : 0) : 0;
       out[1 + x] = UC(row[x] - before);
     }
   }
 }
 
 void BM_Deflate(benchmark::State& state) {
-  const Run& run = defaultRun();
+  const Run* found = runOrSkip(state);
+  if (!found) return;
+  const Run& run = *found;
   const int level = int(state.range(0)), strategy = int(state.range(1)), filter = int(state.range(2));
   z_stream z{};
   if (deflateInit2(&z, level, Z_DEFLATED, 15, 8, strategy) != Z_OK) {
     state.SkipWithError("deflateInit2");
     return;
   }
-  std::vector<UC> rows, out(deflateBound(&z, 200 * 321));
+  std::vector<UC> rows, out(deflateBound(&z, kScreenH * (kScreenW + 1)));
   std::vector<std::size_t> sizes(run.screens.size());
   for (auto _ : state)
     for (std::size_t i = 0; i < run.screens.size(); ++i) {
@@ -135,11 +148,13 @@ BENCHMARK(BM_Deflate)
     ->Unit(benchmark::kMillisecond);
 
 void BM_WriteFrame(benchmark::State& state) {
-  const Run& run = defaultRun();
+  const Run* found = runOrSkip(state);
+  if (!found) return;
+  const Run& run = *found;
   // A plasma screen, the size most frames of the run have; a new name each
   // time, as in a run.
   host::PngCompressor compressor;
-  host::PngPixels pixels = compressor.compress(run.screens[1].data(), 320, 200);
+  host::PngPixels pixels = compressor.compress(run.screens[1].data(), kScreenW, kScreenH);
   char tmpl[] = "/tmp/vgademo-bench-png-XXXXXX";
   if (!mkdtemp(tmpl)) {
     state.SkipWithError("mkdtemp");
@@ -150,7 +165,10 @@ void BM_WriteFrame(benchmark::State& state) {
     char name[32];
     std::snprintf(name, sizeof name, "/frame-%06llu.png", static_cast<unsigned long long>(n++));
     std::string err = host::writeIndexedPng(tmpl + std::string(name), pixels, run.lastDac.data());
-    if (!err.empty()) state.SkipWithError(err.c_str());
+    if (!err.empty()) {
+      state.SkipWithError(err.c_str());
+      break;
+    }
   }
   std::error_code ec;
   state.counters["file_bytes"] = double(std::filesystem::file_size(tmpl + std::string("/frame-000000.png"), ec));

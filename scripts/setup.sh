@@ -7,8 +7,9 @@ case "${1:-}" in
   --test)
     # The window test runs the real program under an X server and drives it;
     # the capture run is also checked under valgrind.
-    # The PNG tests read frames back with libpng.
-    packages+=(libpng-dev xvfb xauth xdotool x11-apps imagemagick strace valgrind) ;;
+    # The PNG tests read frames back with libpng; the video test reads the
+    # capture's --video back with ffmpeg.
+    packages+=(libpng-dev xvfb xauth xdotool x11-apps imagemagick strace valgrind ffmpeg) ;;
   --bench)
     # The start-up benchmark watches the window through the DAMAGE extension.
     packages+=(libxdamage-dev xvfb xauth xdotool x11-utils) ;;

@@ -33,8 +33,15 @@ ihdr=$(od -An -tx1 -j 24 -N 2 "$work/png/frame-000010.png" | tr -d ' ')
 check "png is 8-bit indexed" test "$ihdr" = "0803"
 check "max-frames stops the run" grep -q . <("$capture" --max-frames 5 | grep '^5 frames.*stopped at --max-frames')
 
+# Keys: --keys "" presses none (the plasma then never ends), a frame listed twice gets two.
+"$capture" --keys "" --max-frames 900 --trace "$work/nokeys.tsv" > /dev/null 2>&1
+check "--keys '' presses none" test "$(awk -F'\t' 'NR > 1 && $6 != 0' "$work/nokeys.tsv" | wc -l)" -eq 0
+check "--keys '' runs to --max-frames" test "$(($(wc -l < "$work/nokeys.tsv") - 1))" -eq 900
+"$capture" --keys 3,3,5 --max-frames 8 --trace "$work/keys.tsv" > /dev/null 2>&1
+check "a frame listed twice gets two keys" test "$(awk -F'\t' 'NR > 1 && $6 > 0 {print $1 ":" $6}' "$work/keys.tsv" | tr '\n' ,)" = "3:2,5:1,"
+
 # Bad options: status 2 and a message.
-for bad in "--bogus" "--keys 1,x" "--frames 5:2" "--every 0" "--max-frames" "--png"; do
+for bad in "--bogus" "--keys 1,x" "--frames 5:2" "--every 0" "--max-frames" "--png" "--png a --png b"; do
   # shellcheck disable=SC2086
   "$capture" $bad > /dev/null 2> "$work/err"; rc=$?
   check "bad option '$bad' gives 2" test "$rc" -eq 2
@@ -53,6 +60,11 @@ fi
 "$capture" --trace "$work/missing/dir/t.tsv" --max-frames 3 > /dev/null 2> "$work/err"; rc=$?
 check "trace in missing dir gives 1" test "$rc" -eq 1
 check "trace error names the file" grep -q 'missing/dir/t.tsv' "$work/err"
+if [ -w /dev/full ]; then
+  "$capture" --trace - > /dev/full 2> "$work/err"; rc=$?
+  check "trace to a full standard output gives 1" test "$rc" -eq 1
+  check "full standard output is named" grep -q '^vgademo-capture: standard output: ' "$work/err"
+fi
 touch "$work/plainfile"
 "$capture" --png "$work/plainfile" --max-frames 3 > /dev/null 2> "$work/err"; rc=$?
 check "png into a file gives 1" test "$rc" -eq 1

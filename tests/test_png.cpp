@@ -1,12 +1,9 @@
 // PNG output read back with libpng: the writer, the frame pool with its
 // shared compressed pixels, and the capture tool's frames against its trace.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,79 +11,23 @@
 #include <fstream>
 #include <random>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "host/capture/capture.h"
 #include "host/capture/crc32.h"
+#include "host/capture/png_pool.h"
 #include "host/capture/png_writer.h"
+#include "support/files.h"
+#include "support/png_read.h"
 
 namespace fs = std::filesystem;
+using testing_support::decode;
+using testing_support::Decoded;
+using testing_support::TempDir;
+using testing_support::widened;
 
 namespace {
-
-struct Decoded {
-  std::string error;  // empty when libpng read the whole file
-  png_uint_32 width = 0, height = 0;
-  int bitDepth = 0, colorType = 0;
-  std::vector<UC> pixels;
-  std::vector<UC> palette;  // red, green, blue per entry
-};
-
-void onReadError(png_structp png, png_const_charp msg) {
-  *static_cast<std::string*>(png_get_error_ptr(png)) = msg;
-  png_longjmp(png, 1);
-}
-
-// Kept apart so that what libpng's longjmp may skip lives in the caller.
-bool read(std::FILE* f, Decoded& d, std::vector<png_bytep>& rows) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &d.error, onReadError, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    return false;
-  }
-  png_init_io(png, f);
-  png_read_info(png, info);
-  d.width = png_get_image_width(png, info);
-  d.height = png_get_image_height(png, info);
-  d.bitDepth = png_get_bit_depth(png, info);
-  d.colorType = png_get_color_type(png, info);
-  png_colorp plte = nullptr;
-  int entries = 0;
-  if (png_get_PLTE(png, info, &plte, &entries) & PNG_INFO_PLTE)
-    for (int i = 0; i < entries; ++i) d.palette.insert(d.palette.end(), {plte[i].red, plte[i].green, plte[i].blue});
-  d.pixels.resize(std::size_t(d.width) * d.height);
-  rows.resize(d.height);
-  for (png_uint_32 y = 0; y < d.height; ++y) rows[y] = d.pixels.data() + std::size_t(y) * d.width;
-  png_read_image(png, rows.data());
-  png_read_end(png, nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
-  return true;
-}
-
-// Indices and palette exactly as stored: no expansion, no conversion. A bad
-// chunk CRC is an error for libpng, so a file that decodes is sound.
-Decoded decode(const fs::path& path) {
-  Decoded d;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    d.error = "cannot open " + path.string();
-    return d;
-  }
-  std::vector<png_bytep> rows;
-  if (!read(f, d, rows) && d.error.empty()) d.error = "out of memory";
-  std::fclose(f);
-  return d;
-}
-
-// v*255/63 rounded, worked out apart from the code under test.
-std::vector<UC> widened(const UC* dac6) {
-  std::vector<UC> out(768);
-  for (int i = 0; i < 768; ++i) out[i] = UC(std::lround((dac6[i] & 63) * 255.0 / 63.0));
-  return out;
-}
 
 // Checks a written frame: 8-bit indexed, the given pixels, the DAC as palette.
 void expectFrame(const fs::path& file, const std::vector<UC>& pixels, int width, const UC* dac6) {
@@ -108,20 +49,6 @@ std::vector<std::string> namesIn(const fs::path& dir) {
   return names;
 }
 
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/vgademo-png-XXXXXX";
-    if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp");
-    path_ = tmpl;
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 std::string frameName(std::uint64_t n) {
   char name[32];
   std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(n));
@@ -129,8 +56,8 @@ std::string frameName(std::uint64_t n) {
 }
 
 struct Screen {
-  std::vector<UC> video = std::vector<UC>(64000);
-  std::vector<UC> dac = std::vector<UC>(768);
+  std::vector<UC> video = std::vector<UC>(kScreenBytes);
+  std::vector<UC> dac = std::vector<UC>(kPaletteBytes);
 };
 
 // Noise on some rows and bands elsewhere, so the compressed pixels are of
@@ -138,7 +65,7 @@ struct Screen {
 Screen screen(unsigned seed) {
   Screen s;
   std::mt19937 rng(seed);
-  for (std::size_t i = 0; i < s.video.size(); ++i) s.video[i] = (i / 320) % 4 == 0 ? UC(rng()) : UC(i / 320 + seed);
+  for (std::size_t i = 0; i < s.video.size(); ++i) s.video[i] = (i / kScreenW) % 4 == 0 ? UC(rng()) : UC(i / kScreenW + seed);
   for (UC& c : s.dac) c = UC(rng() % 64);
   return s;
 }
@@ -148,12 +75,12 @@ Screen screen(unsigned seed) {
 TEST(PngWriter, DecodesToThePixelsAndTheWidenedDac) {
   TempDir dir;
   // Every 6-bit value appears in the DAC (7 is prime to 64).
-  std::vector<UC> dac(768);
-  for (int i = 0; i < 768; ++i) dac[i] = UC(i * 7 % 64);
+  std::vector<UC> dac(kPaletteBytes);
+  for (int i = 0; i < kPaletteBytes; ++i) dac[i] = UC(i * 7 % 64);
   struct Size {
     int width, height;
   };
-  for (Size s : {Size{320, 200}, Size{1, 1}, Size{7, 3}, Size{1000, 2}, Size{1, 300}}) {
+  for (Size s : {Size{kScreenW, kScreenH}, Size{1, 1}, Size{7, 3}, Size{1000, 2}, Size{1, 300}}) {
     std::vector<UC> pixels(std::size_t(s.width) * std::size_t(s.height));
     for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = UC(i * 37 + i / std::size_t(s.width));
     fs::path file = dir.path() / ("p" + std::to_string(s.width) + "x" + std::to_string(s.height) + ".png");
@@ -167,21 +94,21 @@ TEST(PngWriter, SharedCompressedPixelsTakeEachFilesOwnPalette) {
   TempDir dir;
   Screen a = screen(1), b = screen(2);
   host::PngCompressor compressor;
-  host::PngPixels pixels = compressor.compress(a.video.data(), 320, 200);
+  host::PngPixels pixels = compressor.compress(a.video.data(), kScreenW, kScreenH);
   ASSERT_FALSE(pixels.idat.empty());
   ASSERT_EQ(host::writeIndexedPng(dir.path() / "a.png", pixels, a.dac.data()), "");
   ASSERT_EQ(host::writeIndexedPng(dir.path() / "b.png", pixels, b.dac.data()), "");
   // The same compressor goes on to the next image.
-  host::PngPixels next = compressor.compress(b.video.data(), 320, 200);
+  host::PngPixels next = compressor.compress(b.video.data(), kScreenW, kScreenH);
   ASSERT_EQ(host::writeIndexedPng(dir.path() / "c.png", next, b.dac.data()), "");
-  expectFrame(dir.path() / "a.png", a.video, 320, a.dac.data());
-  expectFrame(dir.path() / "b.png", a.video, 320, b.dac.data());
-  expectFrame(dir.path() / "c.png", b.video, 320, b.dac.data());
+  expectFrame(dir.path() / "a.png", a.video, kScreenW, a.dac.data());
+  expectFrame(dir.path() / "b.png", a.video, kScreenW, b.dac.data());
+  expectFrame(dir.path() / "c.png", b.video, kScreenW, b.dac.data());
 }
 
 TEST(PngWriter, RejectsSizesOutOfRangeAndLeavesNoFile) {
   TempDir dir;
-  std::vector<UC> pixels(4, 1), dac(768, 0);
+  std::vector<UC> pixels(4, 1), dac(kPaletteBytes, 0);
   struct Size {
     int width, height;
   };
@@ -207,13 +134,13 @@ TEST(PngWriter, ReportsAFileThatCannotBeWrittenAndLeavesNoPart) {
   Screen s = screen(3);
   // No such directory: the temporary file cannot be created.
   fs::path missing = dir.path() / "missing" / "f.png";
-  std::string err = host::writeIndexedPng(missing, s.video.data(), 320, 200, s.dac.data());
+  std::string err = host::writeIndexedPng(missing, s.video.data(), kScreenW, kScreenH, s.dac.data());
   EXPECT_NE(err.find(missing.string()), std::string::npos) << err;
   EXPECT_NE(err.find(std::strerror(ENOENT)), std::string::npos) << err;
   // A directory in the file's place: written, but the rename fails.
   fs::create_directory(dir.path() / "taken.png");
   fs::create_directory(dir.path() / "taken.png" / "inside");
-  err = host::writeIndexedPng(dir.path() / "taken.png", s.video.data(), 320, 200, s.dac.data());
+  err = host::writeIndexedPng(dir.path() / "taken.png", s.video.data(), kScreenW, kScreenH, s.dac.data());
   EXPECT_NE(err.find((dir.path() / "taken.png").string()), std::string::npos) << err;
   EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"taken.png"});
 }
@@ -243,7 +170,7 @@ TEST(PngFrames, SamePixelsUnderANewPaletteShareOneCompression) {
     EXPECT_EQ(frames.screensCompressed(), changes);
     ASSERT_EQ(namesIn(dir.path()).size(), shows.size());
     for (std::size_t n = 0; n < shows.size(); ++n)
-      expectFrame(dir.path() / frameName(n), pictures[size_t(shows[n])].video, 320, dacs[n].data());
+      expectFrame(dir.path() / frameName(n), pictures[size_t(shows[n])].video, kScreenW, dacs[n].data());
   }
 }
 
@@ -281,13 +208,6 @@ TEST(Capture, PngFramesHoldTheTracedScreenAndDac) {
   ASSERT_EQ(r.error, "");
   ASSERT_EQ(r.frames, 341u);
 
-  // Back from 8 bits to the DAC's 6 (the widening is one to one); 0xFF for
-  // a value that no 6-bit value gives.
-  std::vector<UC> all6(768), narrowed(256, 0xFF);
-  for (int i = 0; i < 768; ++i) all6[size_t(i)] = UC(i % 64);
-  std::vector<UC> all8 = widened(all6.data());
-  for (int v = 0; v < 64; ++v) narrowed[all8[size_t(v)]] = UC(v);
-
   std::ifstream trace(dir.path() / "t.tsv");
   std::string line;
   std::getline(trace, line);  // header
@@ -305,11 +225,10 @@ TEST(Capture, PngFramesHoldTheTracedScreenAndDac) {
       SCOPED_TRACE("frame " + std::to_string(frame));
       Decoded d = decode(dir.path() / "png" / frameName(frame));
       ASSERT_EQ(d.error, "");
-      ASSERT_EQ(d.pixels.size(), 64000u);
-      ASSERT_EQ(d.palette.size(), 768u);
+      ASSERT_EQ(d.pixels.size(), size_t(kScreenBytes));
+      ASSERT_EQ(d.palette.size(), size_t(kPaletteBytes));
       EXPECT_EQ(host::crc32(d.pixels.data(), d.pixels.size()), screenCrc);
-      std::vector<UC> dac6(768);
-      for (int i = 0; i < 768; ++i) dac6[i] = narrowed[d.palette[i]];
+      std::vector<UC> dac6 = testing_support::narrowed(d.palette);
       EXPECT_EQ(host::crc32(dac6.data(), dac6.size()), dacCrc);
       samePixels += frame > 280 && screenCrc == lastScreen;
       newPalettes += frame > 280 && dacCrc != lastDac;

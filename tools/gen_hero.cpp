@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/types.h"
+#include "host/capture/atomic_file.h"
 #include "host/capture/png_writer.h"
 #include "pc/pc.h"
 #include "scenes/flamdemo.h"
@@ -130,32 +131,28 @@ int writeSource(const char* path) {
     std::fprintf(stderr, "gen-hero: the picture reaches its border\n");
     return 1;
   }
-  FILE* f = std::fopen(path, "w");
-  if (!f) {
-    std::fprintf(stderr, "gen-hero: cannot write %s\n", path);
-    return 1;
-  }
-  std::fprintf(f,
-               "// The flame scene's hero picture, 174 x 80, written by tools/gen_hero.cpp:\n"
-               "// edit the generator, not this file. X = 255, a window onto the fire;\n"
-               "// o = 25, the outline colour; _ = 0, transparent.\n"
-               "#include \"scenes/flamdemo.h\"\n\n"
-               "namespace {\n"
-               "constexpr UC _ = 0, o = 25, X = 255;\n"
-               "}  // namespace\n\n"
-               "// clang-format off\n"
-               "const UC _HeroImg[13920] = {\n");
+  std::string src =
+      "// The flame scene's hero picture, 174 x 80, written by tools/gen_hero.cpp:\n"
+      "// edit the generator, not this file. X = 255, a window onto the fire;\n"
+      "// o = 25, the outline colour; _ = 0, transparent.\n"
+      "#include \"scenes/flamdemo.h\"\n\n"
+      "namespace {\n"
+      "constexpr UC _ = 0, o = 25, X = 255;\n"
+      "}  // namespace\n\n"
+      "// clang-format off\n"
+      "const UC _HeroImg[13920] = {\n";
   for (int i = 0; i < H; ++i) {
     for (int j = 0; j < W; ++j) {
       const UC v = img[i * W + j];
-      std::fputc(v == 255 ? 'X' : v == 25 ? 'o' : '_', f);
-      std::fputc(',', f);
+      src += v == 255 ? 'X' : v == 25 ? 'o' : '_';
+      src += ',';
     }
-    std::fputc('\n', f);
+    src += '\n';
   }
-  std::fprintf(f, "};\n// clang-format on\n");
-  if (std::fclose(f) != 0) {
-    std::fprintf(stderr, "gen-hero: cannot write %s\n", path);
+  src += "};\n// clang-format on\n";
+  const std::string err = host::writeFileAtomically(path, src.data(), src.size());
+  if (!err.empty()) {
+    std::fprintf(stderr, "gen-hero: %s\n", err.c_str());
     return 1;
   }
   return 0;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "common/types.h"
+#include "host/capture/atomic_file.h"
 #include "pcx_encoder.h"
 
 namespace {
@@ -488,13 +489,6 @@ std::vector<UC> encodePcx(const std::vector<UC>& img, const Palette6& pal) {
   return pcx_encoder::file(img.data(), pal8.data());
 }
 
-bool writeFile(const std::string& path, const std::vector<UC>& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -509,8 +503,10 @@ int main(int argc, char** argv) {
   makeFree(title);
   for (const auto& [name, img] : {std::pair{"dezu0.pcx", &dezu}, std::pair{"free.pcx", &title}}) {
     std::string path = dir + "/" + name;
-    if (!writeFile(path, encodePcx(*img, pal))) {
-      std::fprintf(stderr, "gen-pictures: cannot write %s\n", path.c_str());
+    const std::vector<UC> pcx = encodePcx(*img, pal);
+    const std::string err = host::writeFileAtomically(path, pcx.data(), pcx.size());
+    if (!err.empty()) {
+      std::fprintf(stderr, "gen-pictures: cannot write %s\n", err.c_str());
       return 1;
     }
   }

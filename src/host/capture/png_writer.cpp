@@ -1,12 +1,9 @@
 #include "host/capture/png_writer.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <new>
 
+#include "host/capture/atomic_file.h"
 #include "host/capture/crc32.h"
 #include "host/present.h"
 
@@ -41,17 +38,6 @@ UC* putChunk(UC* p, const char* type, const UC* data, std::size_t size, std::uin
 
 bool validSize(int width, int height) {
   return width >= 1 && height >= 1 && width <= kPngMaxSide && height <= kPngMaxSide;
-}
-
-std::string writeAll(int fd, const std::vector<UC>& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return std::strerror(n < 0 ? errno : EIO);
-    done += std::size_t(n);
-  }
-  return {};
 }
 
 }  // namespace
@@ -118,17 +104,7 @@ std::string writeIndexedPng(const std::string& path, const PngPixels& pixels, co
   p = putChunk(p, "IDAT", pixels.idat.data(), pixels.idat.size(), pixels.crc);
   putChunk(p, "IEND", nullptr, 0, chunkCrc("IEND", nullptr, 0));
 
-  std::string tmp = path + ".part";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return tmp + ": " + std::strerror(errno);
-  std::string err = writeAll(fd, file);
-  if (::close(fd) != 0 && err.empty()) err = std::strerror(errno);
-  if (err.empty() && std::rename(tmp.c_str(), path.c_str()) != 0) err = std::strerror(errno);
-  if (!err.empty()) {
-    std::remove(tmp.c_str());
-    return path + ": " + err;
-  }
-  return {};
+  return writeFileAtomically(path, file.data(), file.size());
 }
 
 std::string writeIndexedPng(const std::string& path, const UC* pixels, int width, int height,

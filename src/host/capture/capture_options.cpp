@@ -1,0 +1,106 @@
+#include "host/capture/capture_options.h"
+
+#include <charconv>
+#include <set>
+
+namespace host {
+
+const std::vector<std::uint64_t> kDefaultKeys = {700, 2600};
+
+namespace {
+
+// Decimal digits only: no sign, no spaces, nothing after the number, and a
+// value that fits in 64 bits.
+bool parseNumber(const std::string& s, std::uint64_t& out) {
+  if (s.empty()) return false;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+
+}  // namespace
+
+std::string usage() {
+  return "usage: vgademo-capture [--keys F,F,...] [--png DIR] [--frames A:B] [--every N]\n"
+         "                       [--trace FILE] [--video FILE] [--max-frames N]";
+}
+
+std::optional<CaptureOptions> parseCaptureOptions(const std::vector<std::string>& args,
+                                                  std::string& error) {
+  CaptureOptions o;
+  bool keysGiven = false, maxGiven = false;
+  // A second --png or --trace would silently replace the first, and a second
+  // --keys would leave unclear whether it adds or replaces: each option is
+  // taken once.
+  std::set<std::string> seen;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a.starts_with("--") && !seen.insert(a).second) {
+      error = a + " given twice";
+      return std::nullopt;
+    }
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--keys") {
+      if (!value(v)) return std::nullopt;
+      keysGiven = true;
+      size_t start = 0;
+      while (!v.empty() && start <= v.size()) {
+        size_t comma = v.find(',', start);
+        if (comma == std::string::npos) comma = v.size();
+        std::uint64_t n;
+        if (!parseNumber(v.substr(start, comma - start), n)) {
+          error = "--keys takes frame numbers separated by commas, not '" + v + "'";
+          return std::nullopt;
+        }
+        ++o.keys[n];
+        start = comma + 1;
+      }
+    } else if (a == "--png") {
+      if (!value(o.pngDir)) return std::nullopt;
+      if (o.pngDir.empty()) { error = "--png needs a directory"; return std::nullopt; }
+    } else if (a == "--frames") {
+      if (!value(v)) return std::nullopt;
+      auto colon = v.find(':');
+      if (colon == std::string::npos || !parseNumber(v.substr(0, colon), o.firstFrame) ||
+          !parseNumber(v.substr(colon + 1), o.lastFrame) || o.lastFrame < o.firstFrame) {
+        error = "--frames takes A:B with A <= B, not '" + v + "'";
+        return std::nullopt;
+      }
+    } else if (a == "--every") {
+      if (!value(v)) return std::nullopt;
+      if (!parseNumber(v, o.every) || o.every == 0) {
+        error = "--every takes a whole number of at least 1, not '" + v + "'";
+        return std::nullopt;
+      }
+    } else if (a == "--trace") {
+      if (!value(o.trace)) return std::nullopt;
+      if (o.trace.empty()) { error = "--trace needs a file name"; return std::nullopt; }
+    } else if (a == "--video") {
+      if (!value(o.video)) return std::nullopt;
+      if (o.video.empty()) { error = "--video needs a file name"; return std::nullopt; }
+    } else if (a == "--max-frames") {
+      if (!value(v)) return std::nullopt;
+      if (!parseNumber(v, o.maxFrames) || o.maxFrames == 0) {
+        error = "--max-frames takes a whole number of at least 1, not '" + v + "'";
+        return std::nullopt;
+      }
+      maxGiven = true;
+    } else {
+      error = "unknown option '" + a + "'";
+      return std::nullopt;
+    }
+  }
+  if (!keysGiven)
+    for (auto f : kDefaultKeys) ++o.keys[f];
+  if (!maxGiven) o.maxFrames = kDefaultMaxFrames;
+  return o;
+}
+
+}  // namespace host

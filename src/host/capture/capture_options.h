@@ -1,0 +1,39 @@
+// The capture tool's command line: what to write, which frames, which keys.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct CaptureOptions {
+  std::map<std::uint64_t, int> keys;  // frame -> keys entering at its start
+  std::string pngDir;                 // empty: no PNGs
+  std::uint64_t firstFrame = 0, lastFrame = UINT64_MAX;  // --frames A:B, inclusive
+  std::uint64_t every = 1;
+  std::string trace;                  // empty: none; "-": standard output
+  std::string video;                  // empty: none
+  std::uint64_t maxFrames = 0;        // set by parseCaptureOptions
+
+  // Whether frame n is written as PNG and video: A <= n <= B, (n - A) % N == 0.
+  bool selected(std::uint64_t n) const {
+    return n >= firstFrame && n <= lastFrame && (n - firstFrame) % every == 0;
+  }
+};
+
+// The key schedule used without --keys: the first key ends the plasma scene
+// after two scrolls of its message, the second ends the flame scene after
+// the fire has burnt for a while.
+extern const std::vector<std::uint64_t> kDefaultKeys;
+inline constexpr std::uint64_t kDefaultMaxFrames = 100000;
+
+// Parses the arguments after the program name. On a bad option returns
+// nothing and sets `error` to a one-line message.
+std::optional<CaptureOptions> parseCaptureOptions(const std::vector<std::string>& args,
+                                                  std::string& error);
+
+std::string usage();
+
+}  // namespace host

@@ -1,0 +1,41 @@
+// The selected frames as a video: raw RGB on a pipe to ffmpeg, which is
+// found on PATH and started with an argument vector, never through a shell,
+// so the file name is only ever a file name.
+#pragma once
+#include <sys/types.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "common/types.h"
+#include "host/capture/atomic_file.h"
+
+namespace host {
+
+class VideoPipe {
+ public:
+  VideoPipe() = default;
+  ~VideoPipe();  // a pipe not finished is closed and its file removed
+  VideoPipe(const VideoPipe&) = delete;
+  VideoPipe& operator=(const VideoPipe&) = delete;
+
+  // Starts ffmpeg writing `path` at 70.086 fps divided by `every`. Returns
+  // an empty string, else what went wrong.
+  std::string start(const std::string& path, std::uint64_t every);
+  // One frame: kScreenBytes palette indices through the DAC (kPaletteBytes).
+  std::string write(const UC* video, const UC* dac);
+  // Ends the stream, waits for ffmpeg and puts the file in place.
+  std::string finish();
+
+ private:
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  std::unique_ptr<AtomicFile> file_;
+  UC rgb_[kScreenBytes * 3];
+};
+
+// The first executable `name` in the directories of PATH; empty if none.
+std::string findOnPath(const char* name);
+
+}  // namespace host

@@ -1,0 +1,85 @@
+// Outputs under a temporary name, renamed into place when complete: the
+// place keeps its old content until then, and a failure leaves nothing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/capture/atomic_file.h"
+#include "support/files.h"
+
+namespace fs = std::filesystem;
+using testing_support::readText;
+using testing_support::TempDir;
+
+namespace {
+
+std::vector<std::string> namesIn(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+TEST(AtomicFile, ThePlaceKeepsItsOldContentUntilTheCommit) {
+  TempDir dir;
+  const std::string path = dir.file("out.tsv");
+  ASSERT_TRUE(testing_support::writeFile(path, {'o', 'l', 'd'}));
+  {
+    host::AtomicFile f(path);
+    EXPECT_EQ(f.tempPath(), dir.file(".part-out.tsv"));  // hidden, beside it, same extension
+    ASSERT_EQ(f.create(), "");
+    ASSERT_EQ(f.write("new ", 4), "");
+    ASSERT_EQ(f.write("content", 7), "");
+    EXPECT_EQ(readText(path), "old");
+    EXPECT_EQ(f.commit(), "");
+  }
+  EXPECT_EQ(readText(path), "new content");
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"out.tsv"});
+}
+
+TEST(AtomicFile, NotCommittedLeavesThePlaceAsItWas) {
+  TempDir dir;
+  {
+    host::AtomicFile f(dir.file("a.png"));
+    ASSERT_EQ(f.create(), "");
+    ASSERT_EQ(f.write("partial", 7), "");
+  }
+  {
+    host::AtomicFile f(dir.file("b.png"));
+    ASSERT_EQ(f.create(), "");
+    f.discard();
+    EXPECT_NE(f.commit(), "") << "nothing left to commit";
+  }
+  EXPECT_TRUE(namesIn(dir.path()).empty());
+}
+
+// Another program (ffmpeg) writes the temporary file; the commit renames it.
+TEST(AtomicFile, CommitsATemporaryFileWrittenByAnother) {
+  TempDir dir;
+  host::AtomicFile f(dir.file("v.mp4"));
+  ASSERT_TRUE(testing_support::writeFile(f.tempPath(), {'v'}));
+  EXPECT_EQ(f.commit(), "");
+  EXPECT_EQ(readText(dir.file("v.mp4")), "v");
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"v.mp4"});
+}
+
+TEST(AtomicFile, FailuresNameThePlaceAndLeaveNothing) {
+  TempDir dir;
+  const std::string missing = dir.file("no/such/dir/t.tsv");
+  EXPECT_EQ(host::writeFileAtomically(missing, "x", 1), missing + ": " + std::strerror(ENOENT));
+  // A directory with something in it is in the way of the rename.
+  fs::create_directories(dir.path() / "taken" / "inside");
+  std::string err = host::writeFileAtomically(dir.file("taken"), "x", 1);
+  EXPECT_EQ(err.rfind(dir.file("taken") + ": ", 0), 0u) << err;
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"taken"});
+  // A descriptor that is not open: the write loop gives the system's reason.
+  EXPECT_EQ(host::writeAll(-1, "x", 1), std::strerror(EBADF));
+  EXPECT_EQ(host::writeAll(-1, "", 0), "") << "nothing to write";
+}
