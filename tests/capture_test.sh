@@ -41,7 +41,7 @@ check "--keys '' runs to --max-frames" test "$(($(wc -l < "$work/nokeys.tsv") - 
 check "a frame listed twice gets two keys" test "$(awk -F'\t' 'NR > 1 && $6 > 0 {print $1 ":" $6}' "$work/keys.tsv" | tr '\n' ,)" = "3:2,5:1,"
 
 # Bad options: status 2 and a message.
-for bad in "--bogus" "--keys 1,x" "--frames 5:2" "--every 0" "--max-frames" "--png" "--png a --png b"; do
+for bad in "--bogus" "--keys 1,x" "--frames 5:2" "--every 0" "--max-frames" "--png"; do
   # shellcheck disable=SC2086
   "$capture" $bad > /dev/null 2> "$work/err"; rc=$?
   check "bad option '$bad' gives 2" test "$rc" -eq 2

@@ -55,6 +55,11 @@ TEST(CaptureOptions, AcceptedOptionsGiveTheirSettings) {
       {.args = {"--every", "70"}, .every = 70},
       {.args = {"--max-frames", "1"}, .maxFrames = 1},
       {.args = {"--max-frames", "18446744073709551615"}, .maxFrames = big},
+      // Given again, an option replaces its value; --keys lists add up.
+      {.args = {"--png", "a", "--png", "b"}, .png = "b"},
+      {.args = {"--every", "2", "--every", "3"}, .every = 3},
+      {.args = {"--keys", "1,2", "--keys", "2"}, .keys = {{1, 1}, {2, 2}}},
+      {.args = {"--keys", "", "--keys", ""}, .keys = {}},
       // A value that looks like an option is a value.
       {.args = {"--png", "--keys"}, .png = "--keys"},
       {.args = {"--video", "-"}, .video = "-"},
@@ -133,14 +138,6 @@ TEST(CaptureOptions, BadOptionsAreRefusedWithTheirReason) {
       {{"--video", ""}, "--video needs a file name"},
       {{"--trace"}, "--trace needs a value"},
       {{"--video"}, "--video needs a value"},
-      // Each option once: a second one would silently replace the first (or,
-      // for --keys, leave unclear whether it adds or replaces).
-      {{"--keys", "1", "--keys", "2"}, "--keys given twice"},
-      {{"--keys", "", "--keys", ""}, "--keys given twice"},
-      {{"--png", "a", "--png", "b"}, "--png given twice"},
-      {{"--trace", "a", "--every", "2", "--trace", "a"}, "--trace given twice"},
-      {{"--every", "2", "--every", "2"}, "--every given twice"},
-      {{"--max-frames", "5", "--max-frames", "5"}, "--max-frames given twice"},
       // The first fault is the one reported.
       {{"--every", "0", "--bogus"}, every + "'0'"},
       {{"--trace", "t", "--frames", "2:1", "--keys", "x"}, frames + "'2:1'"},

@@ -1,7 +1,6 @@
 #include "host/capture/capture_options.h"
 
 #include <charconv>
-#include <set>
 
 namespace host {
 
@@ -28,16 +27,10 @@ std::optional<CaptureOptions> parseCaptureOptions(const std::vector<std::string>
                                                   std::string& error) {
   CaptureOptions o;
   bool keysGiven = false, maxGiven = false;
-  // A second --png or --trace would silently replace the first, and a second
-  // --keys would leave unclear whether it adds or replaces: each option is
-  // taken once.
-  std::set<std::string> seen;
+  // Scripts may build a command line in pieces: an option given again
+  // replaces its earlier value, and the lists of a repeated --keys add up.
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a.starts_with("--") && !seen.insert(a).second) {
-      error = a + " given twice";
-      return std::nullopt;
-    }
     auto value = [&](std::string& out) {
       if (i + 1 >= args.size()) {
         error = a + " needs a value";
