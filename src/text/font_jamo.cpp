@@ -3,22 +3,29 @@
 // clear row or column between the parts wherever the cell allows:
 //
 //   initial  rows 0..3 in columns 0..3 beside a vertical vowel, so that
-//            column 4 stays clear before the first stroke of ㅐ ㅒ ㅔ ㅖ;
-//            centred in columns 2..6 above a horizontal vowel. Where a stem
-//            rises from a bar (ㅗ ㅛ ㅘ ㅙ ㅚ) or a final follows a horizontal
-//            or compound vowel, the initial is three rows high, so that row 3
-//            stays clear above the vowel.
+//            column 4 stays clear before the first stroke of ㅐ ㅒ ㅔ ㅖ
+//            (the doubled letters too are four columns wide); centred in
+//            columns 2..6 above a horizontal vowel. Where a stem rises from
+//            the bar (ㅗ ㅛ ㅘ ㅙ ㅚ, and ㅡ ㅢ, which share their variants)
+//            or a final follows a horizontal or compound vowel, the initial
+//            is three rows high and row 3 stays clear above the vowel. Only
+//            ㄹ keeps four rows there: its bars need them.
 //   vowel    rows 0..6 (0..7 for ㅜ ㅠ and their compounds) without a final,
 //            rows 0..5 with one. The long stroke stands in column 6 for ㅏ ㅑ
 //            ㅘ and ㅣ, in column 7 for the others, and ㅐ ㅒ ㅔ ㅖ ㅙ ㅞ have
-//            a second one in column 5. Horizontal bars lie on row 5; before
-//            a final on row 4 where a stem hangs below them (ㅜ ㅠ ㅝ ㅞ ㅟ).
+//            a second one in column 5. The tick of ㅔ in column 4 sits on
+//            row 4, below the initial, and so do the lower ones of ㅖ (rows 4
+//            and 6, or 2 and 4 before a final). Horizontal bars lie on row 5;
+//            before a final on row 4 where a stem hangs below them (ㅜ ㅠ ㅝ
+//            ㅞ ㅟ). In ㅞ the bar of ㅜ runs on into the first stroke, in
+//            place of the tick of ㅔ.
 //   final    rows 7..9, below a clear row 6, right-aligned under the vowel:
 //            ending in column 6 after ㅏ ㅑ ㅘ and under horizontal vowels,
-//            one column further right after the others. A compound final
-//            is two narrow letters side by side; after a vertical or compound
-//            vowel its left letter may reach up into row 6, clear of the
-//            vowel's stroke.
+//            one column further right after the others. ㅆ is two ㅅ side by
+//            side; a compound final is two narrow letters, and after a
+//            vertical or compound vowel its left letter may reach up into
+//            row 6. A vertical vowel leaves that corner clear; the bar of a
+//            compound vowel meets it, in syllables hardly ever written.
 //
 // Index 0 of every table is empty (no such part). Beyond that layout and the
 // few glyphs fixed by the format (ㄱ in variant 0 of the initials and the
@@ -32,7 +39,9 @@ namespace {
 using glyph_rows::parse;
 using glyph_rows::place;
 
-// Initials beside a vertical vowel, and beside ㅝ ㅞ ㅟ without a final (variants 0, 4, 5): ㄱ ㄲ ㄴ ㄷ ㄸ ㄹ ㅁ ㅂ ㅃ ㅅ
+// Initials beside a vertical vowel, and beside ㅝ ㅞ ㅟ without a final
+// (variants 0, 4, 5), rows 0..3.
+// ㄱ ㄲ ㄴ ㄷ ㄸ ㄹ ㅁ ㅂ ㅃ ㅅ
 constexpr const char* kLeft0[] = {
     "###..... #.#..... #....... ####.... ####.... ####.... ####.... #..#.... #.#..... .#......",
     "...#.... .#.#.... #....... #....... #.#..... ..##.... #..#.... ####.... #.#..... .#......",
@@ -48,7 +57,9 @@ constexpr const char* kLeft1[] = {
     "#.##.... .##..... #..#.... #.#..... #..#.... ...#.... ####.... ####.... .##.....",
 };
 
-// Initials beside ㅘ ㅙ ㅚ ㅢ, and beside any compound vowel before a final (variants 3, 7): ㄱ ㄲ ㄴ ㄷ ㄸ ㄹ ㅁ ㅂ ㅃ ㅅ
+// Initials beside ㅘ ㅙ ㅚ ㅢ, and beside any compound vowel before a final
+// (variants 3, 7): rows 0..2, only ㄹ takes row 3.
+// ㄱ ㄲ ㄴ ㄷ ㄸ ㄹ ㅁ ㅂ ㅃ ㅅ
 constexpr const char* kLeftShort0[] = {
     "###..... #.#..... #....... ####.... ####.... ####.... ####.... #..#.... #.#..... .#......",
     "...#.... .#.#.... #....... #....... #.#..... ..##.... #..#.... ####.... #.#..... #.#.....",
@@ -64,7 +75,8 @@ constexpr const char* kLeftShort1[] = {
     "........ ........ ........ ........ ........ ........ ........ ........ ........",
 };
 
-// Initials above ㅜ ㅠ without a final (variant 2): ㄱ ㄲ ㄴ ㄷ ㄸ ㄹ ㅁ ㅂ ㅃ ㅅ
+// Initials above ㅜ ㅠ without a final (variant 2), rows 0..3.
+// ㄱ ㄲ ㄴ ㄷ ㄸ ㄹ ㅁ ㅂ ㅃ ㅅ
 constexpr const char* kTop0[] = {
     "..####.. ..##.##. ..#..... ..#####. ..##.##. ..#####. ..#####. ..#...#. ..#.#.#. ....#...",
     "......#. ...#..#. ..#..... ..#..... ..#..#.. .....##. ..#...#. ..#####. ..#####. ....#...",
@@ -80,7 +92,9 @@ constexpr const char* kTop1[] = {
     "..#.#.#. ...###.. ..#...#. ..#.#.#. ..#...#. ......#. ..#####. ..#####. ...###..",
 };
 
-// Initials above ㅗ ㅛ ㅡ, and above any horizontal vowel before a final (variants 1, 6): ㄱ ㄲ ㄴ ㄷ ㄸ ㄹ ㅁ ㅂ ㅃ ㅅ
+// Initials above ㅗ ㅛ ㅡ, and above any horizontal vowel before a final
+// (variants 1, 6): rows 0..2, only ㄹ takes row 3.
+// ㄱ ㄲ ㄴ ㄷ ㄸ ㄹ ㅁ ㅂ ㅃ ㅅ
 constexpr const char* kTopShort0[] = {
     "..####.. ..##.##. ..#..... ..#####. ..##.##. ..#####. ..#####. ..#...#. ..#.#.#. ....#...",
     "......#. ...#..#. ..#..... ..#..... ..#..#.. .....##. ..#...#. ..#####. ..#####. ...#.#..",
@@ -96,7 +110,8 @@ constexpr const char* kTopShort1[] = {
     "........ ........ ........ ........ ........ ........ ........ ........ ........",
 };
 
-// Vowels of a syllable without final (variants 0, 1), rows 0..7: ㅏ ㅐ ㅑ ㅒ ㅓ ㅔ ㅕ ㅖ ㅗ ㅘ ㅙ
+// Vowels of a syllable without final (variants 0, 1), rows 0..7.
+// ㅏ ㅐ ㅑ ㅒ ㅓ ㅔ ㅕ ㅖ ㅗ ㅘ ㅙ
 constexpr const char* kVowel0[] = {
     "......#. .....#.# ......#. .....#.# .......# .....#.# .......# .....#.# ........ ......#. .....#.#",
     "......#. .....#.# ......## .....### .......# .....#.# .....### .....#.# ........ ......#. .....#.#",
@@ -120,7 +135,8 @@ constexpr const char* kVowel1[] = {
     "........ ........ ....#... ..#....# .#...#.# ..#....# ..#..#.. ........ ........ ........",
 };
 
-// Vowels before a final (variants 2, 3), rows 0..5: ㅏ ㅐ ㅑ ㅒ ㅓ ㅔ ㅕ ㅖ ㅗ ㅘ ㅙ
+// Vowels before a final (variants 2, 3), rows 0..5.
+// ㅏ ㅐ ㅑ ㅒ ㅓ ㅔ ㅕ ㅖ ㅗ ㅘ ㅙ
 constexpr const char* kVowelShort0[] = {
     "......#. .....#.# ......#. .....#.# .......# .....#.# .......# .....#.# ........ ......#. .....#.#",
     "......#. .....#.# ......## .....### .......# .....#.# .....### .....#.# ........ ......#. .....#.#",
@@ -140,7 +156,10 @@ constexpr const char* kVowelShort1[] = {
     "######.# ######## ....#... ..#....# .#...#.# ..#....# ..#..#.. ######## ######.# ......#.",
 };
 
-// Finals after a vertical or compound vowel (variant 0; 1 and 2 one column to the right), rows 6..9: ㄱ ㄲ ㄳ ㄴ ㄵ ㄶ ㄷ ㄹ ㄺ
+// Finals after a vertical or compound vowel (variant 0; 1 and 2 are the same
+// one column to the right), rows 6..9: row 6 only for the left letter of a
+// compound final.
+// ㄱ ㄲ ㄳ ㄴ ㄵ ㄶ ㄷ ㄹ ㄺ
 constexpr const char* kFinal0[] = {
     "........ ........ ........ ........ ........ ........ ........ ........ .##.....",
     "..####.. ..##.##. .##..#.. ..#..... .#..###. .#...#.. ..#####. ..####.. ..#.##..",
@@ -164,7 +183,8 @@ constexpr const char* kFinal2[] = {
     "..#...#. .#.##.#. ...###.. ..#...#. ..#...#. ......#. ..#####. ..#####. ...###..",
 };
 
-// Finals below a horizontal vowel (variant 3), rows 7..9 under the clear row 6: ㄱ ㄲ ㄳ ㄴ ㄵ ㄶ ㄷ ㄹ ㄺ
+// Finals below a horizontal vowel (variant 3), rows 7..9.
+// ㄱ ㄲ ㄳ ㄴ ㄵ ㄶ ㄷ ㄹ ㄺ
 constexpr const char* kFinalLow0[] = {
     "..####.. ..##.##. .##..#.. ..#..... .#..###. .#...#.. ..#####. ..####.. .###.##.",
     "......#. ...#..#. ..#..#.. ..#..... .#...#.. .#..###. ..#..... ....#... ..##..#.",
