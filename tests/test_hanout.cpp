@@ -277,11 +277,11 @@ bool touches(const unsigned char (&a)[10], const unsigned char (&b)[10]) {
 
 // The parts of a syllable stay apart by a clear pixel, so that each reads as
 // a letter of its own. The exceptions are deliberate and few: ㄹ keeps four
-// rows above a stem rising from a bar (or a bar on row 4), ㅖ before a final
-// has no row left for its upper tick, and the tall left letter of a compound
-// final meets the bar of a compound vowel.
+// rows, so its last stroke meets the left stem of ㅛ (or a bar on row 4);
+// ㅖ before a final has no row left for its upper tick; and the tall left
+// letter of a compound final meets the bar of a compound vowel.
 TEST(HanoutFont, SyllablePartsKeepAClearPixelBetweenThem) {
-  const std::set<int> stemRises = {9, 10, 11, 12, 13}, barOnRow4 = {14, 15, 16, 17, 18},
+  const std::set<int> stemUnderRieul = {13}, barOnRow4 = {14, 15, 16, 17, 18},
                       compoundVowel = {10, 11, 12, 15, 16, 17, 20},
                       tallLeftFinal = {9, 10, 11, 12, 13, 14, 15, 18};
   int touching = 0;
@@ -291,7 +291,7 @@ TEST(HanoutFont, SyllablePartsKeepAClearPixelBetweenThem) {
         const unsigned char(&ini)[10] = first[t ? cho_tb_yes[v] : cho_tb_no[v]][l];
         const unsigned char(&vow)[10] = middle[(l == 1 || l == 16 ? 0 : 1) + (t ? 2 : 0)][v];
         const unsigned char(&fin)[10] = end[jong_tb[v]][t];
-        const bool rieul = l == 6 && (stemRises.count(v) || (t && barOnRow4.count(v)));
+        const bool rieul = l == 6 && (stemUnderRieul.count(v) || (t && barOnRow4.count(v)));
         const bool yeFinal = v == 8 && t;
         const bool tallFinal = compoundVowel.count(v) && tallLeftFinal.count(t);
         const bool bad = (touches(ini, vow) && !rieul && !yeFinal) || touches(ini, fin) ||
