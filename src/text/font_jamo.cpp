@@ -15,7 +15,11 @@
 //            ㅘ and ㅣ, in column 7 for the others, and ㅐ ㅒ ㅔ ㅖ ㅙ ㅞ have
 //            a second one in column 5. The tick of ㅔ in column 4 sits on
 //            row 4, below the initial, and so do the lower ones of ㅖ (rows 4
-//            and 6, or 2 and 4 before a final). Horizontal bars lie on row 5;
+//            and 6, or 2 and 4 before a final). Below the initial a second
+//            tick has room to grow, and does: the lower tick of ㅕ reaches
+//            column 4, that of ㅖ on row 6 column 3. The two stems of ㅛ and
+//            the legs of ㅠ stand wide apart, in columns 2 and 6, where the
+//            single one of ㅗ ㅜ is in column 4. Horizontal bars lie on row 5;
 //            before a final on row 4 where a stem hangs below them (ㅜ ㅠ ㅝ
 //            ㅞ ㅟ). In ㅞ the bar of ㅜ runs on into the first stroke, in
 //            place of the tick of ㅔ.
