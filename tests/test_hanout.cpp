@@ -223,8 +223,10 @@ bool empty(const unsigned char (&g)[10]) {
 }  // namespace
 
 TEST(HanoutFont, JamoGlyphsStayInTheirRegions) {
-  const Region initial[8] = {{0, 3, 0, 4}, {0, 3, 1, 6}, {0, 3, 1, 6}, {0, 3, 0, 4},
-                             {0, 3, 0, 4}, {0, 3, 0, 4}, {0, 3, 1, 6}, {0, 3, 0, 4}};
+  // Beside a vertical or compound vowel the initial keeps to columns 0..3:
+  // column 4 is the gap before the first stroke of ㅐ ㅒ ㅔ ㅖ ㅙ ㅞ.
+  const Region initial[8] = {{0, 3, 0, 3}, {0, 3, 1, 6}, {0, 3, 1, 6}, {0, 3, 0, 3},
+                             {0, 3, 0, 3}, {0, 3, 0, 3}, {0, 3, 1, 6}, {0, 3, 0, 3}};
   const Region vowel[4] = {{0, 7, 0, 7}, {0, 7, 0, 7}, {0, 5, 0, 7}, {0, 5, 0, 7}};
   const Region fin[4] = {{6, 9, 1, 6}, {6, 9, 2, 7}, {6, 9, 2, 7}, {6, 9, 1, 6}};
   for (int t = 0; t < 8; ++t)
@@ -260,6 +262,45 @@ TEST(HanoutFont, VowelVariantPairsAreIdenticalAndFinalsShiftRight) {
     EXPECT_EQ(glyph(end[1][i]), shifted) << "final " << i;
     EXPECT_EQ(glyph(end[2][i]), shifted) << "final " << i;
   }
+}
+
+namespace {
+// A set pixel of `a` on or beside (up, down, left, right) a set pixel of `b`.
+bool touches(const unsigned char (&a)[10], const unsigned char (&b)[10]) {
+  for (int r = 0; r < 10; ++r) {
+    const unsigned around = unsigned(b[r]) | unsigned(b[r]) << 1 | unsigned(b[r]) >> 1 |
+                            (r > 0 ? b[r - 1] : 0u) | (r < 9 ? b[r + 1] : 0u);
+    if (a[r] & around) return true;
+  }
+  return false;
+}
+}  // namespace
+
+// The parts of a syllable stay apart by a clear pixel, so that each reads as
+// a letter of its own. The exceptions are deliberate and few: ㄹ keeps four
+// rows, so its last stroke meets the left stem of ㅛ (or a bar on row 4);
+// ㅖ before a final has no row left for its upper tick; and the tall left
+// letter of a compound final meets the bar of a compound vowel.
+TEST(HanoutFont, SyllablePartsKeepAClearPixelBetweenThem) {
+  const std::set<int> stemUnderRieul = {13}, barOnRow4 = {14, 15, 16, 17, 18},
+                      compoundVowel = {10, 11, 12, 15, 16, 17, 20},
+                      tallLeftFinal = {9, 10, 11, 12, 13, 14, 15, 18};
+  int touching = 0;
+  for (int l = 1; l <= 19; ++l)
+    for (int v = 1; v <= 21; ++v)
+      for (int t = 0; t <= 27; ++t) {
+        const unsigned char(&ini)[10] = first[t ? cho_tb_yes[v] : cho_tb_no[v]][l];
+        const unsigned char(&vow)[10] = middle[(l == 1 || l == 16 ? 0 : 1) + (t ? 2 : 0)][v];
+        const unsigned char(&fin)[10] = end[jong_tb[v]][t];
+        const bool rieul = l == 6 && (stemUnderRieul.count(v) || (t && barOnRow4.count(v)));
+        const bool yeFinal = v == 8 && t;
+        const bool tallFinal = compoundVowel.count(v) && tallLeftFinal.count(t);
+        const bool bad = (touches(ini, vow) && !rieul && !yeFinal) || touches(ini, fin) ||
+                         (touches(vow, fin) && !tallFinal);
+        if (bad && ++touching <= 10)
+          ADD_FAILURE() << "syllable (" << l << ", " << v << ", " << t << ") has touching parts";
+      }
+  EXPECT_EQ(touching, 0);
 }
 
 // The quality bar of the font: every modern syllable has a glyph of its own.

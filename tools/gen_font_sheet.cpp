@@ -25,6 +25,9 @@ constexpr auto kText5 = johab::encode(u8"닭 읽다 넓은 삶 앉아 많이 없
 constexpr auto kText6 = johab::encode(u8"싫어 값 몫 핥다 읊다 곬 괜찮아");
 constexpr auto kText7 = johab::encode(u8"좋은 날씨 꽃 밭 부엌 흙 빛 뒤 쉬워");
 constexpr auto kText8 = johab::encode(u8"왜 외워 웨딩 의사 귀 과자 궤도 뭘");
+// Pairs that a small font easily runs together.
+constexpr auto kText9 = johab::encode(u8"음 을 읍 응 림 립 즈 조 그 고 것 었 로 르");
+constexpr auto kText10 = johab::encode(u8"계 게 깨 떼 빼 꽤 꿰 하 히 초 호 흙 없 값");
 
 struct Sheet {
   std::vector<UC> pixels;  // 320 wide
@@ -88,7 +91,7 @@ int main(int argc, char** argv) {
   }
   sh.gap();
   for (const char* t : {kText1.c_str(), kText2.c_str(), kText3.c_str(), kText4.c_str(), kText5.c_str(),
-                        kText6.c_str(), kText7.c_str(), kText8.c_str()})
+                        kText6.c_str(), kText7.c_str(), kText8.c_str(), kText9.c_str(), kText10.c_str()})
     sh.line(t);
   sh.gap();
   // As the demo shows them: with a shadow, and with the colour stepping.
