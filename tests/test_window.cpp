@@ -11,7 +11,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "host/present.h"
@@ -222,8 +221,7 @@ TEST(SdlWindow, BothWaysOfDrawingFillTheAreaAndRedrawChangedRowsAlike) {
 }
 
 // The sink on SDL's offscreen driver: a window nobody sees, but the same
-// events and the same drawing calls. The test plays both threads' parts:
-// the PC's (mode switches, frames) and the main thread's (serveOnce).
+// events and the same drawing calls, all at the PC's frame hand-overs.
 class SdlSinkOffscreen : public testing::Test {
  protected:
   void SetUp() override {
@@ -237,7 +235,6 @@ class SdlSinkOffscreen : public testing::Test {
     }
     pc::boot(pc::Clock::Virtual, sink_.get());
     pc::int10(0x13);
-    ASSERT_TRUE(sink_->serveOnce(0));
     ASSERT_TRUE(sink_->windowOpen());
   }
   void TearDown() override {
@@ -267,7 +264,6 @@ TEST_F(SdlSinkOffscreen, KeyPressesReachTheKeyboardBufferAtTheNextFrame) {
   pushKey(SDLK_RETURN, KMOD_LALT);              // the fullscreen switch: nothing
   pushKey(SDLK_x, KMOD_NONE, 1);                // auto-repeat counts
   pushKey(SDLK_RETURN);
-  ASSERT_TRUE(sink_->serveOnce(0));
   EXPECT_EQ(pc::keysWaiting(), 0);
   nextFrame();
   ASSERT_EQ(pc::keysWaiting(), 3);
@@ -278,60 +274,52 @@ TEST_F(SdlSinkOffscreen, KeyPressesReachTheKeyboardBufferAtTheNextFrame) {
 
 TEST_F(SdlSinkOffscreen, ClosingTheWindowStopsThePcAtItsNextFrame) {
   nextFrame();
-  ASSERT_TRUE(sink_->serveOnce(0));
   SDL_Event e = {};
   e.type = SDL_QUIT;
   ASSERT_EQ(SDL_PushEvent(&e), 1);
-  EXPECT_FALSE(sink_->serveOnce(0));
+  for (int i = 0; i < 100; ++i) pc::inp(0x3DA);  // no frame starts: nothing happens yet
   EXPECT_THROW(nextFrame(), host::Stop);
   EXPECT_THROW(pc::int10(3), host::Stop);
 }
 
 TEST_F(SdlSinkOffscreen, TextModeClosesTheWindowAndModeSwitchesTakeKeysToo) {
   pc::int10(3);
-  ASSERT_TRUE(sink_->serveOnce(0));
   EXPECT_FALSE(sink_->windowOpen());
   pushKey(SDLK_q);
-  ASSERT_TRUE(sink_->serveOnce(0));
   pc::int10(0x13);
   EXPECT_EQ(pc::keysWaiting(), 1);
-  ASSERT_TRUE(sink_->serveOnce(0));
   EXPECT_TRUE(sink_->windowOpen());
 }
 
-TEST_F(SdlSinkOffscreen, ServingEndsWhenThePcHasFinished) {
-  sink_->finished();
-  EXPECT_FALSE(sink_->serveOnce(0));
-  EXPECT_EQ(sink_->serve(), "");
+// A frame is drawn at its hand-over, on the PC's thread: what the window
+// shows is the frame just handed over, changed rows and palette alike.
+TEST_F(SdlSinkOffscreen, EachFrameIsOnScreenWhenItsHandOverReturns) {
+  std::vector<std::uint32_t> before, after;
+  int w = 0, h = 0;
+  nextFrame();
+  ASSERT_TRUE(sink_->window().readPixels(before, w, h));
+  for (int i = 320 * 95; i < 320 * 106; ++i) pc::video()[i] = 1;  // default palette: blue
+  nextFrame();
+  ASSERT_TRUE(sink_->window().readPixels(after, w, h));
+  host::Layout l = host::layoutFor(w, h);
+  int y = l.area.y + l.area.h / 2, x = l.area.x + l.area.w / 2;
+  EXPECT_EQ(before[std::size_t(y * w + x)] & 0xFFFFFFu, 0u);
+  EXPECT_EQ(after[std::size_t(y * w + x)] & 0xFFFFFFu, 0x0000AAu);
+  pc::outp(0x3C8, 1);
+  for (UC c : {63, 0, 0}) pc::outp(0x3C9, c);
+  nextFrame();
+  ASSERT_TRUE(sink_->window().readPixels(after, w, h));
+  EXPECT_EQ(after[std::size_t(y * w + x)] & 0xFFFFFFu, 0xFF0000u);
 }
 
-// The two threads for real: the PC runs frames until it sees a key, which
-// the main thread takes from SDL while it serves.
-TEST_F(SdlSinkOffscreen, APcOnItsOwnThreadGetsKeysAndEndsTheServing) {
-  bool gotKey = false;
-  std::thread pcThread([&] {
-    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!(gotKey = pc::kbhit() != 0) && std::chrono::steady_clock::now() < giveUp) nextFrame();
-    pc::int10(3);
-    sink_->finished();
-  });
-  pushKey(SDLK_k);
-  EXPECT_EQ(sink_->serve(), "");
-  pcThread.join();
-  ASSERT_TRUE(gotKey);
-  EXPECT_EQ(pc::getch(), 'k');
-  EXPECT_FALSE(sink_->windowOpen());
-}
-
-// A signal only raises a flag, which both threads turn into the end; in a
-// child process, since the flag stays raised.
-TEST_F(SdlSinkOffscreen, SigtermStopsBothThreads) {
+// A signal only raises a flag, which the next frame turns into the end; in
+// a child process, since the flag stays raised.
+TEST_F(SdlSinkOffscreen, SigtermStopsThePcAtItsNextFrame) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");  // SDL runs threads
   EXPECT_EXIT(
       {
         host::installStopSignals();
         std::raise(SIGTERM);
-        if (sink_->serveOnce(0)) std::exit(1);
         try {
           nextFrame();
         } catch (const host::Stop&) {
