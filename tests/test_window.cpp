@@ -306,7 +306,7 @@ TEST_F(SdlSinkOffscreen, EachFrameIsOnScreenWhenItsHandOverReturns) {
   EXPECT_EQ(before[std::size_t(y * w + x)] & 0xFFFFFFu, 0u);
   EXPECT_EQ(after[std::size_t(y * w + x)] & 0xFFFFFFu, 0x0000AAu);
   pc::outp(0x3C8, 1);
-  for (UC c : {63, 0, 0}) pc::outp(0x3C9, c);
+  for (int c : {63, 0, 0}) pc::outp(0x3C9, UC(c));
   nextFrame();
   ASSERT_TRUE(sink_->window().readPixels(after, w, h));
   EXPECT_EQ(after[std::size_t(y * w + x)] & 0xFFFFFFu, 0xFF0000u);
