@@ -63,7 +63,7 @@ void BM_ScaleFrame(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_ScaleFrame)->Args({640, 480})->Args({960, 720})->Args({1440, 1080})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScaleFrame)->Args({320, 240})->Args({640, 480})->Args({960, 720})->Args({1440, 1080})->Unit(benchmark::kMicrosecond);
 
 // One audio buffer of the square wave (512 samples, about 11 ms of sound).
 void BM_SpeakerFill(benchmark::State& state) {

@@ -14,9 +14,9 @@
 #
 #   bash bench/window_cpu.sh [BIN_DIR] [RUNS]    (from the repository root)
 #
-# CPU is user+sys from /proc/PID/stat: the program's as it is reaped (what
-# it adds to this shell's children's time), the X server's over the same
-# span; % is of one core over the program's wall time.
+# CPU is user+sys from /proc/PID/stat: the program's as it is reaped (the
+# children's time of a shell that runs nothing else), the X server's over
+# the same span; % is of one core over the program's wall time.
 # X display numbers :80.. are used. Not a test: figures vary with the load.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -33,7 +33,7 @@ xvfb=""
 demo=""
 wm=""
 cleanup() {
-  [ -n "$demo" ] && kill -KILL "$demo" 2> /dev/null
+  [ -n "$demo" ] && kill -KILL $(pgrep -P "$demo") "$demo" 2> /dev/null
   [ -n "$wm" ] && kill "$wm" 2> /dev/null
   [ -n "$xvfb" ] && kill "$xvfb" 2> /dev/null && wait "$xvfb" 2> /dev/null
   rm -rf "$tmp"
@@ -44,7 +44,6 @@ hz=$(getconf CLK_TCK)
 now_ns() { date +%s%N; }
 # User+sys clock ticks of a process; with "children", of its reaped children.
 cpu_ticks() { awk -v f="${2:-}" '{ print f == "children" ? $16 + $17 : $14 + $15 }' "/proc/$1/stat" 2> /dev/null; }
-state() { awk '{ print $3 }' "/proc/$1/stat" 2> /dev/null; }
 # Host seconds from the window's opening to the hand-over of frame n-1.
 key_at() { awk -v n="$1" 'BEGIN { printf "%.6f", (412 + 449 * (n - 1)) * 32000 / 1007 / 1e6 }'; }
 
@@ -81,11 +80,12 @@ sleep_until() {
 }
 
 one_run() {  # name screen
-  local name=$1 t0 t_map win x0 c0 c_end x_end t_end
+  local name=$1 t0 t_map win x0 c_end x_end t_end
   start_x "$2"
   [ "$name" = fullscreen ] && start_wm
   t0=$(now_ns)
-  (cd assets && exec "$exe" > /dev/null 2>&1) &
+  # A shell whose only child is the program notes its CPU once it is reaped.
+  (cd assets && "$exe" > /dev/null 2>&1; cpu_ticks "$BASHPID" children > "$tmp/cpu") &
   demo=$!
   x0=$(cpu_ticks "$xvfb")
   win=""
@@ -95,7 +95,7 @@ one_run() {  # name screen
     sleep 0.005
   done
   t_map=$(now_ns)
-  [ -n "$win" ] || { echo "$name: the window did not appear"; kill "$demo"; wait "$demo"; demo=""; stop_x; return 1; }
+  [ -n "$win" ] || { echo "$name: the window did not appear"; kill $(pgrep -P "$demo") "$demo"; wait "$demo"; demo=""; stop_x; return 1; }
   case $name in
     320x240) xdotool windowsize "$win" 320 240 ;;
     fullscreen) xdotool key --window "$win" alt+Return ;;
@@ -106,13 +106,10 @@ one_run() {  # name screen
     sleep_until "$(awk -v m="$t_map" -v s="$(key_at "$n")" 'BEGIN { printf "%.0f", m + s * 1e9 }')"
     xdotool key --window "$win" space
   done
-  # The program's CPU: what reaping it adds to this shell's children's.
-  while [ "$(state "$demo")" != Z ] && kill -0 "$demo" 2> /dev/null; do sleep 0.01; done
+  wait "$demo"
   t_end=$(now_ns)
   x_end=$(cpu_ticks "$xvfb")
-  c0=$(cpu_ticks "$BASHPID" children)
-  wait "$demo"
-  c_end=$(( $(cpu_ticks "$BASHPID" children) - c0 ))
+  c_end=$(cat "$tmp/cpu")
   demo=""
   stop_x
   awk -v name="$name" -v g="$geometry" -v wall="$(( (t_end - t0) / 1000000 ))" -v c="$c_end" -v x="$((x_end - x0))" -v hz="$hz" '

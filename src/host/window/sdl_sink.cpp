@@ -4,6 +4,12 @@
 #include "host/window/stop_signals.h"
 
 namespace host {
+namespace {
+
+constexpr int kPumpEveryFrames = 70;
+
+}  // namespace
+
 int keyCode(const SDL_Keysym& key) {
   switch (key.sym) {
     case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL:
@@ -62,8 +68,14 @@ void SdlSink::frame(const pc::Frame& f) {
 }
 
 void SdlSink::pumpEvents() {
+  // SDL's pump also does some work of its own now and then (keeping the
+  // screen saver off): about once a second it runs whatever the window says.
+  if (window_.eventsMayWait() || ++framesUnpumped_ >= kPumpEveryFrames) {
+    SDL_PumpEvents();
+    framesUnpumped_ = 0;
+  }
   SDL_Event e;
-  while (SDL_PollEvent(&e)) {
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     switch (e.type) {
       case SDL_QUIT:
         stop_ = true;

@@ -49,6 +49,7 @@ class SdlSink : public pc::Sink {
   Window window_;
   Speaker speaker_;
   bool stop_ = false;
+  int framesUnpumped_ = 0;
 };
 
 }  // namespace host

@@ -71,6 +71,9 @@ class Window {
   void redrawIfNeeded();
   void resetTextures();  // the renderer lost its textures as well
   void toggleFullscreen();
+  // False when the window's events are known to be none (X11); true when
+  // they may be some or cannot be known.
+  bool eventsMayWait() const { return !shm_.isOpen() || shm_.sdlInputWaiting(); }
   // "x11-shm" or "surface" when the CPU draws into the window's pixels,
   // else the SDL renderer's name.
   const char* rendererName() const { return rendererName_; }

@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -42,6 +43,7 @@ bool X11Shm::open(SDL_Window* window) {
     return false;
   }
   display_ = d;
+  sdlDisplay_ = info.info.x11.display;
   window_ = info.info.x11.window;
   visual_ = a.visual;
   depth_ = a.depth;
@@ -63,19 +65,29 @@ bool X11Shm::serverHasDri() const {
                       XQueryExtension(display_, "DRI2", &op, &event, &error));
 }
 
+bool X11Shm::sdlInputWaiting() const {
+  if (!sdlDisplay_) return true;
+  if (XEventsQueued(sdlDisplay_, QueuedAlready) > 0) return true;
+  pollfd p{ConnectionNumber(sdlDisplay_), POLLIN, 0};
+  return poll(&p, 1, 0) != 0;
+}
+
 void X11Shm::close() {
   if (!display_) return;
   freeImage();
   XFreeGC(display_, gc_);
   XCloseDisplay(display_);
-  display_ = nullptr;
+  display_ = sdlDisplay_ = nullptr;
   gc_ = nullptr;
 }
 
 void X11Shm::waitForPut() {
   XEvent e;
+  // The completion has nearly always arrived by the next frame: one read
+  // without waiting takes it in, and XNextEvent only waits when it has not.
+  if (putPending_) XEventsQueued(display_, QueuedAfterReading);
   while (putPending_) {
-    XNextEvent(display_, &e);  // the completion has nearly always arrived
+    XNextEvent(display_, &e);
     if (e.type == completionEvent_) putPending_ = false;
   }
 }

@@ -35,6 +35,10 @@ class X11Shm {
   // The server renders OpenGL directly on a GPU (DRI2 or DRI3): only then
   // is there a hardware renderer worth asking for.
   bool serverHasDri() const;
+  // Something from the X server waits on SDL's own connection (events for
+  // SDL to turn into its own): without it, pumping SDL's events would only
+  // find out with a few system calls that there is nothing.
+  bool sdlInputWaiting() const;
 
   // The area's pixels, w x h, rows pitch() bytes apart, to be written once
   // the previous put is complete; false when they cannot be had.
@@ -50,6 +54,7 @@ class X11Shm {
   void freeImage();
 
   _XDisplay* display_ = nullptr;
+  _XDisplay* sdlDisplay_ = nullptr;
   unsigned long window_ = 0;
   _XGC* gc_ = nullptr;
   void* visual_ = nullptr;
