@@ -173,8 +173,8 @@ TEST(SdlAudio, SilentWhenOffOrAboveWhatTheSampleRateCanCarry) {
 
 // Both ways of drawing, on SDL's offscreen driver: a frame of one colour
 // fills the 4:3 area with it and leaves the bars black; a frame that
-// changes only some rows under the same palette gives the same picture as
-// drawing it whole.
+// changes only some rows, or a palette entry only some rows show, gives the
+// same picture as drawing it whole.
 TEST(SdlWindow, BothWaysOfDrawingFillTheAreaAndRedrawChangedRowsAlike) {
   ignoreLeaks(true);
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -215,6 +215,25 @@ TEST(SdlWindow, BothWaysOfDrawingFillTheAreaAndRedrawChangedRowsAlike) {
     ASSERT_TRUE(window.readPixels(whole, w, h));
     EXPECT_EQ(partial, whole);
     EXPECT_NE(partial, rgb);
+
+    // A palette entry that only rows 40..89 show changes: those rows are
+    // drawn again, and the picture is the one a whole redraw gives.
+    dac[19] = 0;
+    window.show(video.data(), dac.data());
+    ASSERT_TRUE(window.readPixels(partial, w, h));
+    window.invalidate();
+    window.redrawIfNeeded();
+    ASSERT_TRUE(window.readPixels(whole, w, h));
+    EXPECT_EQ(partial, whole);
+    std::vector<std::uint32_t> before = whole;
+    dac[18] = 63;  // and again, so the second step is not the first one's redraw
+    window.show(video.data(), dac.data());
+    ASSERT_TRUE(window.readPixels(partial, w, h));
+    EXPECT_NE(partial, before);
+    window.invalidate();
+    window.redrawIfNeeded();
+    ASSERT_TRUE(window.readPixels(whole, w, h));
+    EXPECT_EQ(partial, whole);
   }
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   ignoreLeaks(false);

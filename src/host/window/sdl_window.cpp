@@ -181,15 +181,28 @@ void Window::makeTarget(int prescale) {
 
 void Window::show(const UC* video, const UC* dac) {
   if (!window_) return;
-  // Under a still palette only the rows that differ need drawing again;
-  // none differing is the frame on screen.
+  // Only the rows whose pixels differ, or that show a palette entry that
+  // changed, need drawing again; none differing is the frame on screen.
+  // (A fade or rotation changes every entry; a palette load of a picture
+  // often leaves the colours of other parts alone.)
   std::bitset<200> differ;
-  if (shown_ && std::memcmp(dac, lastDac_.data(), kPaletteBytes) == 0) {
-    for (int y = 0; y < 200; ++y)
-      if (std::memcmp(video + 320 * y, lastVideo_.data() + 320 * y, 320) != 0) {
+  if (shown_) {
+    UC entryChanged[256] = {};
+    bool paletteChanged = false;
+    for (int i = 0; i < 256; ++i) {
+      entryChanged[i] = std::memcmp(dac + 3 * i, lastDac_.data() + 3 * i, 3) != 0;
+      paletteChanged = paletteChanged || entryChanged[i];
+    }
+    for (int y = 0; y < 200; ++y) {
+      const UC* row = video + 320 * y;
+      bool d = std::memcmp(row, lastVideo_.data() + 320 * y, 320) != 0;
+      for (int x = 0; paletteChanged && !d && x < 320; ++x) d = entryChanged[row[x]] != 0;
+      if (d) {
         differ.set(std::size_t(y));
-        std::memcpy(lastVideo_.data() + 320 * y, video + 320 * y, 320);
+        std::memcpy(lastVideo_.data() + 320 * y, row, 320);
       }
+    }
+    std::memcpy(lastDac_.data(), dac, kPaletteBytes);
   } else {
     differ.set();
     std::memcpy(lastVideo_.data(), video, kScreenBytes);
