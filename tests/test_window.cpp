@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "host/present.h"
@@ -184,9 +185,20 @@ TEST(SdlWindow, BothWaysOfDrawingFillTheAreaAndRedrawChangedRowsAlike) {
     window.open(how);
     SCOPED_TRACE(window.rendererName());
     std::vector<UC> video(64000, 5), dac(768, 0);
+    // A renderer with vsync presents at most once per display frame: each
+    // step waits longer than that, so that every step is presented.
+    auto show = [&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(40));
+      window.show(video.data(), dac.data());
+    };
+    auto redrawWhole = [&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(40));
+      window.invalidate();
+      window.redrawIfNeeded();
+    };
     dac[15] = 63, dac[16] = 32, dac[17] = 1;  // entry 5
     dac[18] = 10, dac[19] = 63, dac[20] = 40;  // entry 6
-    window.show(video.data(), dac.data());
+    show();
     std::vector<std::uint32_t> rgb;
     int w = 0, h = 0;
     ASSERT_TRUE(window.readPixels(rgb, w, h)) << SDL_GetError();
@@ -206,11 +218,10 @@ TEST(SdlWindow, BothWaysOfDrawingFillTheAreaAndRedrawChangedRowsAlike) {
 
     for (int y = 40; y < 90; ++y)
       for (int x = y; x < 320; x += 3) video[std::size_t(320 * y + x)] = 6;
-    window.show(video.data(), dac.data());
+    show();
     std::vector<std::uint32_t> partial;
     ASSERT_TRUE(window.readPixels(partial, w, h));
-    window.invalidate();
-    window.redrawIfNeeded();
+    redrawWhole();
     std::vector<std::uint32_t> whole;
     ASSERT_TRUE(window.readPixels(whole, w, h));
     EXPECT_EQ(partial, whole);
@@ -219,19 +230,17 @@ TEST(SdlWindow, BothWaysOfDrawingFillTheAreaAndRedrawChangedRowsAlike) {
     // A palette entry that only rows 40..89 show changes: those rows are
     // drawn again, and the picture is the one a whole redraw gives.
     dac[19] = 0;
-    window.show(video.data(), dac.data());
+    show();
     ASSERT_TRUE(window.readPixels(partial, w, h));
-    window.invalidate();
-    window.redrawIfNeeded();
+    redrawWhole();
     ASSERT_TRUE(window.readPixels(whole, w, h));
     EXPECT_EQ(partial, whole);
     std::vector<std::uint32_t> before = whole;
     dac[18] = 63;  // and again, so the second step is not the first one's redraw
-    window.show(video.data(), dac.data());
+    show();
     ASSERT_TRUE(window.readPixels(partial, w, h));
     EXPECT_NE(partial, before);
-    window.invalidate();
-    window.redrawIfNeeded();
+    redrawWhole();
     ASSERT_TRUE(window.readPixels(whole, w, h));
     EXPECT_EQ(partial, whole);
   }
