@@ -12,7 +12,9 @@
 # frames 700 and 2600: a key for frame n enters the buffer at the hand-over of
 # frame n-1, which comes (412 + 449 (n-1)) CRT lines after the window opens.
 #
-#   bash bench/window_cpu.sh [BIN_DIR] [RUNS]    (from the repository root)
+#   bash bench/window_cpu.sh [BIN_DIR] [RUNS] [WINDOWS]   (from the repository root)
+#
+# WINDOWS: some of "960x720 320x240 fullscreen" (default: all three).
 #
 # CPU is user+sys from /proc/PID/stat: the program's as it is reaped (the
 # children's time of a shell that runs nothing else), the X server's over
@@ -22,6 +24,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 bin=$(cd "${1:-build/release/bin}" && pwd)
 runs=${2:-1}
+windows=${3:-960x720 320x240 fullscreen}
 exe=$bin/vgademo
 [ -x "$exe" ] || { echo "no program at $exe (make build)"; exit 1; }
 for tool in Xvfb xdotool xdpyinfo jwm; do
@@ -119,7 +122,10 @@ one_run() {  # name screen
 }
 
 for _ in $(seq "$runs"); do
-  one_run 960x720 1280x1024
-  one_run 320x240 1280x1024
-  one_run fullscreen 3840x2160
+  for w in $windows; do
+    case $w in
+      fullscreen) one_run fullscreen 3840x2160 ;;
+      *) one_run "$w" 1280x1024 ;;
+    esac
+  done
 done

@@ -54,6 +54,13 @@ bool isSoftwareGl() {
   return false;
 }
 
+SDL_Window* createWindow() {
+  SDL_Window* w = SDL_CreateWindow("vgademo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWidth,
+                                   kDefaultHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!w) throw SdlError("cannot open a window");
+  return w;
+}
+
 std::int64_t monotonicNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
@@ -63,10 +70,7 @@ std::int64_t monotonicNs() {
 
 void Window::open(Drawing how) {
   if (window_) return;
-  window_ = SDL_CreateWindow("vgademo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kDefaultWidth, kDefaultHeight,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (!window_) throw SdlError("cannot open a window");
+  window_ = createWindow();
   dirty_ = true;
   if (how == Drawing::Automatic) {
     static const Asked asked = askedFor();  // before this file sets the hint itself
@@ -79,9 +83,8 @@ void Window::open(Drawing how) {
       if (openRenderer(asked != Asked::Gpu)) return;
       // SDL may have made the window anew for GL; start again without it.
       SDL_DestroyWindow(window_);
-      window_ = SDL_CreateWindow("vgademo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWidth,
-                                 kDefaultHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-      if (!window_) throw SdlError("cannot open a window");
+      window_ = nullptr;
+      window_ = createWindow();
       cpuPixels = shm_.open(window_);
     }
     if (cpuPixels) {
