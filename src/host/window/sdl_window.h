@@ -3,14 +3,14 @@
 // 4:3 area of the window (the CRT showed 320x200 on a 4:3 tube), with black
 // bars beside or above it.
 //
-// Three ways to draw it:
-// - Gpu: where the display renders on a GPU, an SDL renderer with vsync: a
-//   320x200 streaming texture, a render target of the blown-up size (nearest),
-//   then one linear copy into the area.
-// - Cpu: elsewhere the CPU scales each frame (host::Scaler), only the rows
-//   that changed, into an X11 shared-memory image sent without waiting for
-//   the server (X11Shm); where that cannot be had, into SDL's window surface.
-// - the same renderer without a GPU, where SDL gives no window pixels.
+// Ways to draw it, chosen when the window opens (Drawing::Automatic):
+// - a display that renders on a GPU: an SDL renderer with vsync, a 320x200
+//   streaming texture, a render target of the blown-up size (nearest), then
+//   one linear copy into the area;
+// - elsewhere the CPU scales each frame (host::Scaler), only the rows that
+//   changed, into an X11 shared-memory image sent without waiting for the
+//   server (X11Shm), or where that cannot be had into SDL's window surface;
+// - the same renderer without a GPU where SDL gives no window pixels.
 // A user chooses through SDL's own hints: SDL_FRAMEBUFFER_ACCELERATION=0
 // (or SDL_RENDER_DRIVER=software) keeps the CPU, SDL_FRAMEBUFFER_ACCELERATION=1
 // takes the renderer even on a software rasteriser.
