@@ -59,7 +59,8 @@ void SdlSink::modeSet(int mode) {
   if (mode == 0x13) window_.open();
   else window_.close();
   pumpEvents();
-  if (window_.isOpen()) window_.redrawIfNeeded();
+  // The screen the mode switch left (black), until frame 0 is handed over.
+  if (window_.isOpen()) window_.show(pc::video(), pc::dac());
 }
 
 void SdlSink::frame(const pc::Frame& f) {
