@@ -1,6 +1,6 @@
 # Thin wrapper over CMake: `make run` and `make test` do all the set-up.
 JOBS ?= $(shell nproc)
-.PHONY: all setup build run test test-release test-asan bench fuzz clean
+.PHONY: all setup build run test test-release test-asan bench bench-window fuzz clean
 
 all: build
 
@@ -33,6 +33,13 @@ bench:
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
 	bash scripts/bench.sh build/release/bin
+
+# Host CPU of the program and the X server over the default run, three windows.
+bench-window:
+	@bash scripts/setup.sh --bench
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+	bash bench/window_cpu.sh build/release/bin
 
 # Each fuzzer runs for FUZZ_SECONDS; what it finds lands in build/fuzz/findings.
 FUZZ_SECONDS ?= 60

@@ -1,6 +1,6 @@
-// The window's present path, per displayed frame. Goals: the DAC conversion
-// of a frame (host::frameToArgb) at most 50 us; the sink's part on the PC's
-// thread well under 1 ms. The present itself runs on the main thread: the
+// The window's present path, per displayed frame, all of it on the PC's
+// thread at the frame's hand-over. Goals: the DAC conversion of a frame
+// (host::frameToArgb) at most 50 us; the sink's part well under 1 ms: the
 // CPU's scaling into the window's pixels (BM_ScaleFrame) and the copy to
 // the screen (BM_WindowShow*).
 //
@@ -63,7 +63,7 @@ void BM_ScaleFrame(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_ScaleFrame)->Args({640, 480})->Args({960, 720})->Args({1440, 1080})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScaleFrame)->Args({320, 240})->Args({640, 480})->Args({960, 720})->Args({1440, 1080})->Unit(benchmark::kMicrosecond);
 
 // One audio buffer of the square wave (512 samples, about 11 ms of sound).
 void BM_SpeakerFill(benchmark::State& state) {
@@ -77,9 +77,10 @@ void BM_SpeakerFill(benchmark::State& state) {
 }
 BENCHMARK(BM_SpeakerFill)->Unit(benchmark::kMicrosecond);
 
-// The sink's part of a frame on the PC's thread: the comparison with the
-// previous frame, the copy into the mailbox when it changed, the hand-over
-// of waiting keys. SDL on its offscreen driver; no main thread serves here.
+// The sink's whole part of a frame, on the PC's thread: the window's events,
+// the comparison with the frame on screen and, when it changed, the drawing.
+// SDL on its offscreen driver: the scaling into the window's pixels without
+// the copy to an X server.
 void sinkFrame(benchmark::State& state, bool change) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -93,6 +94,7 @@ void sinkFrame(benchmark::State& state, bool change) {
   unsetenv("SDL_AUDIODRIVER");
   if (!sink) return;
   pc::boot(pc::Clock::Virtual, sink.get());
+  pc::int10(0x13);  // opens the window
   Frame f;
   pc::Frame frame{0, 0, f.video.data(), f.dac.data(), 0};
   for (auto _ : state) {

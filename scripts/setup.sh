@@ -11,8 +11,9 @@ case "${1:-}" in
     # capture's --video back with ffmpeg.
     packages+=(libpng-dev xvfb xauth xdotool x11-apps imagemagick strace valgrind ffmpeg) ;;
   --bench)
-    # The start-up benchmark watches the window through the DAMAGE extension.
-    packages+=(libxdamage-dev xvfb xauth xdotool x11-utils) ;;
+    # The start-up benchmark watches the window through the DAMAGE extension;
+    # the window's CPU script needs a window manager for full screen.
+    packages+=(libxdamage-dev xvfb xauth xdotool x11-utils jwm) ;;
   --fuzz)
     packages+=(clang libclang-rt-14-dev) ;;
 esac

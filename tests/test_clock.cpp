@@ -54,6 +54,6 @@ TEST(Clock, RealTimeSleepsWhenAhead) {
   delay(60);
   for (int i = 0; i < 200; ++i) inp(0x61);
   double host = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  // Never more than the allowed 2 ms ahead of the host.
-  EXPECT_GE(host, 0.060 - 0.0021);
+  // The PC sleeps at each retrace start: never more than a frame ahead.
+  EXPECT_GE(host, 0.060 - ticksToSeconds(kFrameTicks) - 0.0001);
 }

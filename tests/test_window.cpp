@@ -152,8 +152,8 @@ TEST(SdlAudio, SilentWhenOffOrAboveWhatTheSampleRateCanCarry) {
 
 // Both ways of drawing, on SDL's offscreen driver: a frame of one colour
 // fills the 4:3 area with it and leaves the bars black; a frame that
-// changes only some rows under the same palette gives the same picture as
-// drawing it whole.
+// changes only some rows, or a palette entry only some rows show, gives the
+// same picture as drawing it whole.
 TEST(SdlWindow, BothWaysOfDrawingFillTheAreaAndRedrawChangedRowsAlike) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no offscreen SDL video: " << SDL_GetError();
@@ -162,9 +162,20 @@ TEST(SdlWindow, BothWaysOfDrawingFillTheAreaAndRedrawChangedRowsAlike) {
     window.open(how);
     SCOPED_TRACE(window.rendererName());
     std::vector<UC> video(64000, 5), dac(768, 0);
+    // A renderer with vsync presents at most once per display frame: each
+    // step waits longer than that, so that every step is presented.
+    auto show = [&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(40));
+      window.show(video.data(), dac.data());
+    };
+    auto redrawWhole = [&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(40));
+      window.invalidate();
+      window.redrawIfNeeded();
+    };
     dac[15] = 63, dac[16] = 32, dac[17] = 1;  // entry 5
     dac[18] = 10, dac[19] = 63, dac[20] = 40;  // entry 6
-    window.show(video.data(), dac.data());
+    show();
     std::vector<std::uint32_t> rgb;
     int w = 0, h = 0;
     ASSERT_TRUE(window.readPixels(rgb, w, h)) << SDL_GetError();
@@ -184,22 +195,37 @@ TEST(SdlWindow, BothWaysOfDrawingFillTheAreaAndRedrawChangedRowsAlike) {
 
     for (int y = 40; y < 90; ++y)
       for (int x = y; x < 320; x += 3) video[std::size_t(320 * y + x)] = 6;
-    window.show(video.data(), dac.data());
+    show();
     std::vector<std::uint32_t> partial;
     ASSERT_TRUE(window.readPixels(partial, w, h));
-    window.invalidate();
-    window.redrawIfNeeded();
+    redrawWhole();
     std::vector<std::uint32_t> whole;
     ASSERT_TRUE(window.readPixels(whole, w, h));
     EXPECT_EQ(partial, whole);
     EXPECT_NE(partial, rgb);
+
+    // A palette entry that only rows 40..89 show changes: those rows are
+    // drawn again, and the picture is the one a whole redraw gives.
+    dac[19] = 0;
+    show();
+    ASSERT_TRUE(window.readPixels(partial, w, h));
+    redrawWhole();
+    ASSERT_TRUE(window.readPixels(whole, w, h));
+    EXPECT_EQ(partial, whole);
+    std::vector<std::uint32_t> before = whole;
+    dac[18] = 63;  // and again, so the second step is not the first one's redraw
+    show();
+    ASSERT_TRUE(window.readPixels(partial, w, h));
+    EXPECT_NE(partial, before);
+    redrawWhole();
+    ASSERT_TRUE(window.readPixels(whole, w, h));
+    EXPECT_EQ(partial, whole);
   }
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 // The sink on SDL's offscreen driver: a window nobody sees, but the same
-// events and the same drawing calls. The test plays both threads' parts:
-// the PC's (mode switches, frames) and the main thread's (serveOnce).
+// events and the same drawing calls, all at the PC's frame hand-overs.
 class SdlSinkOffscreen : public testing::Test {
  protected:
   void SetUp() override {
@@ -212,7 +238,6 @@ class SdlSinkOffscreen : public testing::Test {
     }
     pc::boot(pc::Clock::Virtual, sink_.get());
     pc::int10(0x13);
-    ASSERT_TRUE(sink_->serveOnce(0));
     ASSERT_TRUE(sink_->windowOpen());
   }
   void TearDown() override {
@@ -241,7 +266,6 @@ TEST_F(SdlSinkOffscreen, KeyPressesReachTheKeyboardBufferAtTheNextFrame) {
   pushKey(SDLK_RETURN, KMOD_LALT);              // the fullscreen switch: nothing
   pushKey(SDLK_x, KMOD_NONE, 1);                // auto-repeat counts
   pushKey(SDLK_RETURN);
-  ASSERT_TRUE(sink_->serveOnce(0));
   EXPECT_EQ(pc::keysWaiting(), 0);
   nextFrame();
   ASSERT_EQ(pc::keysWaiting(), 3);
@@ -252,60 +276,52 @@ TEST_F(SdlSinkOffscreen, KeyPressesReachTheKeyboardBufferAtTheNextFrame) {
 
 TEST_F(SdlSinkOffscreen, ClosingTheWindowStopsThePcAtItsNextFrame) {
   nextFrame();
-  ASSERT_TRUE(sink_->serveOnce(0));
   SDL_Event e = {};
   e.type = SDL_QUIT;
   ASSERT_EQ(SDL_PushEvent(&e), 1);
-  EXPECT_FALSE(sink_->serveOnce(0));
+  for (int i = 0; i < 100; ++i) pc::inp(0x3DA);  // no frame starts: nothing happens yet
   EXPECT_THROW(nextFrame(), host::Stop);
   EXPECT_THROW(pc::int10(3), host::Stop);
 }
 
 TEST_F(SdlSinkOffscreen, TextModeClosesTheWindowAndModeSwitchesTakeKeysToo) {
   pc::int10(3);
-  ASSERT_TRUE(sink_->serveOnce(0));
   EXPECT_FALSE(sink_->windowOpen());
   pushKey(SDLK_q);
-  ASSERT_TRUE(sink_->serveOnce(0));
   pc::int10(0x13);
   EXPECT_EQ(pc::keysWaiting(), 1);
-  ASSERT_TRUE(sink_->serveOnce(0));
   EXPECT_TRUE(sink_->windowOpen());
 }
 
-TEST_F(SdlSinkOffscreen, ServingEndsWhenThePcHasFinished) {
-  sink_->finished();
-  EXPECT_FALSE(sink_->serveOnce(0));
-  EXPECT_EQ(sink_->serve(), "");
+// A frame is drawn at its hand-over, on the PC's thread: what the window
+// shows is the frame just handed over, changed rows and palette alike.
+TEST_F(SdlSinkOffscreen, EachFrameIsOnScreenWhenItsHandOverReturns) {
+  std::vector<std::uint32_t> before, after;
+  int w = 0, h = 0;
+  nextFrame();
+  ASSERT_TRUE(sink_->window().readPixels(before, w, h));
+  for (int i = 320 * 95; i < 320 * 106; ++i) pc::video()[i] = 1;  // default palette: blue
+  nextFrame();
+  ASSERT_TRUE(sink_->window().readPixels(after, w, h));
+  host::Layout l = host::layoutFor(w, h);
+  int y = l.area.y + l.area.h / 2, x = l.area.x + l.area.w / 2;
+  EXPECT_EQ(before[std::size_t(y * w + x)] & 0xFFFFFFu, 0u);
+  EXPECT_EQ(after[std::size_t(y * w + x)] & 0xFFFFFFu, 0x0000AAu);
+  pc::outp(0x3C8, 1);
+  for (int c : {63, 0, 0}) pc::outp(0x3C9, UC(c));
+  nextFrame();
+  ASSERT_TRUE(sink_->window().readPixels(after, w, h));
+  EXPECT_EQ(after[std::size_t(y * w + x)] & 0xFFFFFFu, 0xFF0000u);
 }
 
-// The two threads for real: the PC runs frames until it sees a key, which
-// the main thread takes from SDL while it serves.
-TEST_F(SdlSinkOffscreen, APcOnItsOwnThreadGetsKeysAndEndsTheServing) {
-  bool gotKey = false;
-  std::thread pcThread([&] {
-    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!(gotKey = pc::kbhit() != 0) && std::chrono::steady_clock::now() < giveUp) nextFrame();
-    pc::int10(3);
-    sink_->finished();
-  });
-  pushKey(SDLK_k);
-  EXPECT_EQ(sink_->serve(), "");
-  pcThread.join();
-  ASSERT_TRUE(gotKey);
-  EXPECT_EQ(pc::getch(), 'k');
-  EXPECT_FALSE(sink_->windowOpen());
-}
-
-// A signal only raises a flag, which both threads turn into the end; in a
-// child process, since the flag stays raised.
-TEST_F(SdlSinkOffscreen, SigtermStopsBothThreads) {
+// A signal only raises a flag, which the next frame turns into the end; in
+// a child process, since the flag stays raised.
+TEST_F(SdlSinkOffscreen, SigtermStopsThePcAtItsNextFrame) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");  // SDL runs threads
   EXPECT_EXIT(
       {
         host::installStopSignals();
         std::raise(SIGTERM);
-        if (sink_->serveOnce(0)) std::exit(1);
         try {
           nextFrame();
         } catch (const host::Stop&) {

@@ -2,9 +2,20 @@
 //
 // PC time is an integer count of ticks (pc.h). In virtual time it moves only
 // as the program touches the hardware. In real time it is also held to the
-// host's steady clock: it never runs behind it (the program's own work takes
-// the time it takes), and where it runs ahead the process sleeps, so a
-// busy-wait costs the host almost nothing.
+// host's clock, with as few looks at it as a frame allows:
+// - At each retrace start the process sleeps until the host reaches it (an
+//   absolute deadline, so a frame that woke late or drew slowly is made up
+//   by a shorter sleep before the next one). A sleep that wakes late does
+//   not move PC time: the program waiting for the retrace (63.6 us) sees it.
+// - At the first access to the hardware after that, the host clock is read
+//   once. When the program's own work has put the PC more than 1 ms behind
+//   the host, PC time catches up with it there; the retrace has been seen by
+//   then, and any wait the program starts next is measured from the caught-
+//   up time.
+// - A change of the speaker's tone waits until the host reaches its PC time,
+//   so that tones start and end when they should.
+// Between two retraces PC time runs ahead of the host by up to a frame, and
+// a busy-wait costs the host almost nothing.
 #include <algorithm>
 #include <cstring>
 #include <thread>
@@ -19,41 +30,73 @@ Machine m;
 
 namespace {
 
-using HostClock = std::chrono::steady_clock;
-// Real time: compare with the host clock every 100 us of PC time; sleep when
-// more than 2 ms ahead of it, and catch up when more than 1 ms behind. The
-// slack keeps a sleep that wakes a little late from moving PC time past a
-// short event (a retrace lasts 63.6 us) that the program is waiting for.
-constexpr Ticks kSyncTicks = 100 * kTicksPerUs;
-constexpr Ticks kAheadTicks = 2000 * kTicksPerUs;
 constexpr Ticks kBehindTicks = 1000 * kTicksPerUs;
 
 // Video memory is a heap block of its own, so that the sanitizers guard
 // both of its edges.
 std::vector<UC> videoBlock(kScreenBytes);
 
-Ticks hostNow() {
-  auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(HostClock::now() - m.epoch).count();
-  return Ticks(ns) * kTicksPerUs / 1000;
+class StandardHostTime : public HostTime {
+ public:
+  std::int64_t now() override {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch()).count();
+  }
+  void sleepUntil(std::int64_t t) override {
+    std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(t)));
+  }
+};
+
+// Nanoseconds and ticks, split so that neither overflows for centuries.
+Ticks ticksOfNs(std::int64_t ns) { return ns / 1000 * kTicksPerUs + ns % 1000 * kTicksPerUs / 1000; }
+std::int64_t nsOfTicks(Ticks t) { return t / kTicksPerUs * 1000 + t % kTicksPerUs * 1000 / kTicksPerUs; }
+
+void sleepUntilPc(Ticks t) {
+  if (t <= m.hostSeen) return;  // the host is known to be there already
+  m.host->sleepUntil(m.hostEpoch + nsOfTicks(t));
+  m.hostSeen = t;
 }
 
-void sleepUntilHost(Ticks t) {
-  auto ns = std::chrono::nanoseconds(t * 1000 / kTicksPerUs);
-  std::this_thread::sleep_until(m.epoch + ns);
+void lookAtHost() {
+  Ticks host = ticksOfNs(m.host->now() - m.hostEpoch);
+  m.hostSeen = std::max(m.hostSeen, host);
+  if (host - m.now > kBehindTicks) m.now = host;  // the program's own work took that long
+  m.nextSync = kNever;
 }
 
 void handOver(Ticks at) {
   ++m.retraces;
+  if (m.host && at > m.hostSeen) {
+    sleepUntilPc(at);
+    m.nextSync = m.now + 1;  // the next access to the hardware
+    updateNextEvent();
+  }
   if (m.mode != 0x13) return;
-  if (m.clock == Clock::RealTime && hostNow() < at) sleepUntilHost(at);
   Frame f{m.frames++, at, videoMemory, m.dac.rgb, m.dac.dataWrites};
   m.dac.dataWrites = 0;
   if (m.sink) m.sink->frame(f);
 }
 
+// In real time the front end's sink is reached through this one, which
+// holds the speaker's changes to the host's clock.
+struct RealTimeSink : Sink {
+  Sink* to = nullptr;
+  void modeSet(int mode) override { to->modeSet(mode); }
+  void frame(const Frame& f) override { to->frame(f); }
+  void speaker(unsigned hz) override {
+    sleepUntilPc(m.now);
+    to->speaker(hz);
+  }
+} realTimeSink;
+
 }  // namespace
 
 UC* const videoMemory = videoBlock.data();
+
+HostTime& standardHostTime() {
+  static StandardHostTime standard;
+  return standard;
+}
 
 void updateNextEvent() { m.nextEvent = std::min(m.nextRetrace, m.nextSync); }
 
@@ -67,10 +110,7 @@ void events() {
       continue;
     }
     if (m.now >= m.nextSync) {
-      Ticks host = hostNow();
-      if (host - m.now > kBehindTicks) m.now = host;  // the program's own work took host time
-      else if (m.now - host > kAheadTicks) sleepUntilHost(m.now);
-      m.nextSync = m.now + kSyncTicks;
+      lookAtHost();
       continue;
     }
     break;
@@ -78,15 +118,22 @@ void events() {
   updateNextEvent();
 }
 
-void boot(Clock clock, Sink* sink) {
+void boot(Clock clock, Sink* sink, HostTime* host) {
   m.~Machine();
   new (&m) Machine();
   std::memset(videoMemory, 0, kScreenBytes);
   m.clock = clock;
   m.sink = sink;
-  m.epoch = HostClock::now();
+  if (clock == Clock::RealTime) {
+    m.host = host ? host : &standardHostTime();
+    m.hostEpoch = m.host->now();
+    m.nextSync = 1;  // the first access looks at the host again
+    if (sink) {
+      realTimeSink.to = sink;
+      m.sink = &realTimeSink;
+    }
+  }
   m.nextRetrace = Crt::firstRetrace(0);
-  m.nextSync = clock == Clock::RealTime ? kSyncTicks : kNever;
   updateNextEvent();
   loadDefaultPalette(m.dac);
 }

@@ -6,7 +6,6 @@
 // moment they wait for. Whatever crosses a retrace start hands the frame of
 // that moment to the sink.
 #pragma once
-#include <chrono>
 #include <cstdint>
 #include <limits>
 
@@ -26,7 +25,7 @@ struct Machine {
   Ticks now = 0;
   Ticks nextEvent = 0;
   Ticks nextRetrace = 0;     // start of the next vertical retrace
-  Ticks nextSync = kNever;   // real time: next look at the host clock
+  Ticks nextSync = kNever;   // real time: the next look at the host clock
   std::uint64_t retraces = 0;
   std::uint64_t frames = 0;  // handed over since mode 13h was entered
   std::uint64_t kbhitMark = 0;
@@ -37,14 +36,17 @@ struct Machine {
   Dac dac;
   KeyBuffer keys;
   std::uint32_t randNext = 1;
-  std::chrono::steady_clock::time_point epoch;
+  // Real time only:
+  HostTime* host = nullptr;
+  std::int64_t hostEpoch = 0;  // host time (ns) of PC time 0
+  Ticks hostSeen = 0;          // PC time the host clock is known to have reached
 };
 
 extern Machine m;
 extern UC* const videoMemory;  // kScreenBytes at A000h:0000h
 
 // Everything due at or before m.now: retrace starts (frame hand-over) and,
-// in real time, the comparison with the host clock.
+// in real time, the look at the host clock that follows each of them.
 void events();
 void updateNextEvent();
 

@@ -31,10 +31,26 @@ inline constexpr Ticks kToggleTicks = 531696;  // 15.0857 us between toggles
 inline constexpr Ticks kPortTicks = kTicksPerUs;  // one ISA bus cycle per access
 inline constexpr int kKeyBufferSize = 15;
 
-// Real time: PC time keeps up with the host's steady clock (never more than
-// 1 ms behind), and the process sleeps whenever it runs more than 2 ms ahead.
-// Virtual: no host clock at all.
+// Real time: PC time is held to a host clock (see HostTime and clock.cpp):
+// the process sleeps once per frame until the retrace start, and PC time
+// catches up where the program's own work made it late. Virtual: no host
+// clock at all.
 enum class Clock { Virtual, RealTime };
+
+// The host's clock, as real time uses it. Times are nanoseconds of a
+// monotonic clock from any fixed origin. sleepUntil returns once now() has
+// reached t, at once when it already has; a front end whose thread must not
+// block (a browser page) may yield to its host there instead. Per displayed
+// frame the PC calls sleepUntil once, at the retrace start, and now() once,
+// at its next access to the hardware after that frame's hand-over.
+class HostTime {
+ public:
+  virtual ~HostTime() = default;
+  virtual std::int64_t now() = 0;
+  virtual void sleepUntil(std::int64_t t) = 0;
+};
+// std::chrono::steady_clock and std::this_thread::sleep_until.
+HostTime& standardHostTime();
 
 // A displayed frame, handed over at the start of each vertical retrace while
 // mode 13h is active. Frame n is the one handed over at the n-th retrace
@@ -59,8 +75,9 @@ class Sink {
 };
 
 // Power-on: a fresh machine (clock at 0, text mode, default palette, empty
-// keyboard buffer, unseeded runtime generator).
-void boot(Clock clock, Sink* sink = nullptr);
+// keyboard buffer, unseeded runtime generator). Real time runs on `host`,
+// standardHostTime() when it is null; virtual time never calls it.
+void boot(Clock clock, Sink* sink = nullptr, HostTime* host = nullptr);
 
 // --- Services for the demo's code -------------------------------------------
 UC* video();                      // the 64000 bytes at A000h:0000h

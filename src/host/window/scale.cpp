@@ -15,6 +15,8 @@
 namespace host {
 namespace {
 
+constexpr std::size_t kCachedOutputBytes = 512 * 1024;
+
 // x and y mixed per component, y by w/256, rounded to nearest. Red and blue
 // share one multiplication: each product stays below 2^16 in its lane.
 inline std::uint32_t blend(std::uint32_t x, std::uint32_t y, std::uint32_t w) {
@@ -28,7 +30,16 @@ inline std::uint32_t blend(std::uint32_t x, std::uint32_t y, std::uint32_t w) {
 // cost reading each line in before it is overwritten. Measured over the
 // default run in a window, about a tenth less CPU than ordinary stores.
 
+#if defined(__x86_64__)
+template <bool kStream>
+inline void store(std::uint32_t* at, __m128i v) {
+  if constexpr (kStream) _mm_stream_si128(reinterpret_cast<__m128i*>(at), v);
+  else _mm_store_si128(reinterpret_cast<__m128i*>(at), v);
+}
+#endif
+
 // A row of n pixels, b mixed into a by w/256.
+template <bool kStream>
 void blendRow(const std::uint32_t* a, const std::uint32_t* b, unsigned w, std::uint32_t* dst, std::size_t n) {
   std::size_t x = 0;
 #if defined(__x86_64__)
@@ -44,19 +55,19 @@ void blendRow(const std::uint32_t* a, const std::uint32_t* b, unsigned w, std::u
                                              _mm_mullo_epi16(_mm_unpacklo_epi8(pb, zero), wb)), half);
     __m128i hi = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(pa, zero), wa),
                                              _mm_mullo_epi16(_mm_unpackhi_epi8(pb, zero), wb)), half);
-    _mm_stream_si128(reinterpret_cast<__m128i*>(dst + x),
-                     _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8)));
+    store<kStream>(dst + x, _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8)));
   }
 #endif
   for (; x < n; ++x) dst[x] = blend(a[x], b[x], w);
 }
 
+template <bool kStream>
 void copyRow(const std::uint32_t* a, std::uint32_t* dst, std::size_t n) {
 #if defined(__x86_64__)
   std::size_t x = 0;
   for (; x < n && (reinterpret_cast<std::uintptr_t>(dst + x) & 15) != 0; ++x) dst[x] = a[x];
   for (; x + 4 <= n; x += 4)
-    _mm_stream_si128(reinterpret_cast<__m128i*>(dst + x), _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x)));
+    store<kStream>(dst + x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x)));
   for (; x < n; ++x) dst[x] = a[x];
 #else
   std::memcpy(dst, a, n * 4);
@@ -124,6 +135,8 @@ void Scaler::configure(int w, int h, int prescale) {
     groupOffset_.push_back(cols[x].first - groupBase_.back());
     groupsFit_ = groupsFit_ && groupOffset_.back() < 8;
   }
+  identity_ = colFirst_.size() == 320 && colBlends_.empty();
+  for (std::size_t x = 0; identity_ && x < colFirst_.size(); ++x) identity_ = colFirst_[x] == x;
   for (auto& r : scaledRows_) r.assign(colFirst_.size(), 0);
 }
 
@@ -159,8 +172,14 @@ void Scaler::scale(const UC* video, const UC* dac, std::uint32_t* out, std::ptrd
     std::uint32_t* dst = scaledRows_[y & 1].data();
     if (scaledRow_[y & 1] == y) return dst;
     scaledRow_[y & 1] = y;
-    alignas(32) std::uint32_t row[320 + 8] = {};  // 7 pixels of margin for the vector path
-    for (int x = 0; x < 320; ++x) row[x] = lut[video[320 * y + x]];
+    const UC* from = video + 320 * y;
+    if (identity_) {  // one output column per VGA column: the row is the output
+      for (int x = 0; x < 320; ++x) dst[x] = lut[from[x]];
+      return dst;
+    }
+    alignas(32) std::uint32_t row[320 + 8];  // 7 pixels of margin for the vector path
+    for (int x = 0; x < 320; ++x) row[x] = lut[from[x]];
+    std::fill(row + 320, row + 328, 0u);
 #ifdef VGADEMO_HAVE_AVX2_PATH
     if (kHaveAvx2 && groupsFit_)
       expandRowAvx2(row, groupBase_.data(), groupOffset_.data(), dst, w);
@@ -170,6 +189,10 @@ void Scaler::scale(const UC* video, const UC* dac, std::uint32_t* out, std::ptrd
     for (const Blend& b : colBlends_) dst[b.x] = blend(row[b.tap.first], row[b.tap.first + 1], b.tap.weight);
     return dst;
   };
+  // An output that fits in this core's caches is written there: streaming
+  // its few rows to memory costs more than the X server's reading them from
+  // the cache.
+  const bool stream = w * rows_.size() * 4 > kCachedOutputBytes;
   auto* line = reinterpret_cast<UC*>(out);
   for (const Tap& r : rows_) {
     if (changed && !uses(r, *changed)) {
@@ -177,8 +200,10 @@ void Scaler::scale(const UC* video, const UC* dac, std::uint32_t* out, std::ptrd
       continue;
     }
     const std::uint32_t* a = scaled(r.first);
-    if (r.weight == 0) copyRow(a, reinterpret_cast<std::uint32_t*>(line), w);
-    else blendRow(a, scaled(r.first + 1), r.weight, reinterpret_cast<std::uint32_t*>(line), w);
+    auto* to = reinterpret_cast<std::uint32_t*>(line);
+    if (r.weight == 0) stream ? copyRow<true>(a, to, w) : copyRow<false>(a, to, w);
+    else stream ? blendRow<true>(a, scaled(r.first + 1), r.weight, to, w)
+                : blendRow<false>(a, scaled(r.first + 1), r.weight, to, w);
     line += pitchBytes;
   }
 #if defined(__x86_64__)

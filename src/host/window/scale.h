@@ -56,6 +56,7 @@ class Scaler {
   // than the frame; then groupsFit_ is false).
   std::vector<std::int32_t> groupBase_, groupOffset_;
   bool groupsFit_ = false;
+  bool identity_ = false;  // output column x is VGA column x
   // Two VGA rows scaled horizontally, for the VGA rows y with y % 2 = 0, 1:
   // each output row needs one of them or two neighbours.
   std::vector<std::uint32_t> scaledRows_[2];

@@ -1,16 +1,12 @@
 #include "host/window/sdl_sink.h"
 
-#include <chrono>
-#include <cstring>
-
 #include "host/window/quiet_stderr.h"
 #include "host/window/stop_signals.h"
 
 namespace host {
 namespace {
 
-// Keys wait here only from one frame to the next; a person cannot type more.
-constexpr std::size_t kMaxQueuedKeys = 64;
+constexpr int kPumpEveryFrames = 70;
 
 }  // namespace
 
@@ -59,106 +55,32 @@ SdlSink::~SdlSink() {
   SDL_Quit();
 }
 
-// --- The PC's thread ------------------------------------------------------------
-
-void SdlSink::throwIfStopped() {
-  if (stop_ || stopSignalled()) throw Stop{};
-}
-
-void SdlSink::takeKeys() {
-  for (; !keys_.empty(); keys_.pop_front()) pc::pushKey(keys_.front());  // a full buffer loses it
-}
-
 void SdlSink::modeSet(int mode) {
-  {
-    std::lock_guard lock(mutex_);
-    throwIfStopped();
-    mode_ = mode;
-    takeKeys();
-  }
-  changed_.notify_one();
+  if (mode == 0x13) window_.open();
+  else window_.close();
+  pumpEvents();
+  // The screen the mode switch left (black), until frame 0 is handed over.
+  if (window_.isOpen()) window_.show(pc::video(), pc::dac());
 }
 
 void SdlSink::frame(const pc::Frame& f) {
-  bool changed;
-  {
-    std::lock_guard lock(mutex_);
-    throwIfStopped();
-    takeKeys();
-    // Most frames of a still picture are the previous one again: then the
-    // main thread has nothing to do and is left asleep.
-    changed = std::memcmp(video_.data(), f.video, kScreenBytes) != 0 || std::memcmp(dac_.data(), f.dac, kPaletteBytes) != 0;
-    if (changed) {
-      std::memcpy(video_.data(), f.video, kScreenBytes);
-      std::memcpy(dac_.data(), f.dac, kPaletteBytes);
-      freshFrame_ = true;
-    }
-  }
-  if (changed) changed_.notify_one();
-}
-
-void SdlSink::finished() {
-  {
-    std::lock_guard lock(mutex_);
-    finished_ = true;
-  }
-  changed_.notify_one();
-}
-
-// --- The main thread ------------------------------------------------------------
-
-std::string SdlSink::serve() {
-  // Events are looked at every 20 ms at least, and at every new frame.
-  while (serveOnce(20)) {
-  }
-  std::lock_guard lock(mutex_);
-  return error_;
-}
-
-bool SdlSink::serveOnce(int timeoutMs) {
-  try {
-    pumpEvents();
-    int mode;
-    bool fresh, finished;
-    {
-      std::unique_lock lock(mutex_);
-      changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
-        return freshFrame_ || finished_ || stop_ || (mode_ == 0x13) != window_.isOpen();
-      });
-      if (stopSignalled()) stop_ = true;
-      if (stop_) return false;
-      fresh = freshFrame_;
-      if (fresh) {
-        shownVideo_ = video_;
-        shownDac_ = dac_;
-        freshFrame_ = false;
-      }
-      mode = mode_;
-      finished = finished_;
-    }
-    bool opened = mode == 0x13 && !window_.isOpen();
-    if (opened) window_.open();
-    if (mode != 0x13 && window_.isOpen()) window_.close();
-    if (fresh || opened) window_.show(shownVideo_.data(), shownDac_.data());
-    else window_.redrawIfNeeded();  // exposed or resized
-    return !finished;
-  } catch (const SdlError& e) {
-    std::lock_guard lock(mutex_);
-    error_ = e.what();
-    stop_ = true;
-    return false;
-  }
+  pumpEvents();
+  window_.show(f.video, f.dac);  // nothing to do when it is the frame on screen
 }
 
 void SdlSink::pumpEvents() {
+  // SDL's pump also does some work of its own now and then (keeping the
+  // screen saver off): about once a second it runs whatever the window says.
+  if (window_.eventsMayWait() || ++framesUnpumped_ >= kPumpEveryFrames) {
+    SDL_PumpEvents();
+    framesUnpumped_ = 0;
+  }
   SDL_Event e;
-  while (SDL_PollEvent(&e)) {
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     switch (e.type) {
-      case SDL_QUIT: {
-        std::lock_guard lock(mutex_);
+      case SDL_QUIT:
         stop_ = true;
         break;
-      }
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
           window_.invalidate();
@@ -173,13 +95,16 @@ void SdlSink::pumpEvents() {
         if (isFullscreenToggle(e.key.keysym)) {
           if (!e.key.repeat) window_.toggleFullscreen();
         } else if (int code = keyCode(e.key.keysym); code >= 0) {
-          std::lock_guard lock(mutex_);
-          if (keys_.size() < kMaxQueuedKeys) keys_.push_back(code);
+          pc::pushKey(code);  // a full buffer loses it, as the BIOS does
         }
         break;
       default:
         break;
     }
+  }
+  if (stop_ || stopSignalled()) {
+    stop_ = true;
+    throw Stop{};
   }
 }
 

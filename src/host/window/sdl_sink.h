@@ -1,21 +1,13 @@
 // The window front end: the PC's display in an SDL window, the host's
 // keyboard into the PC's keyboard buffer, the speaker on the sound device.
 //
-// Two threads meet here. The PC runs the demo on a thread of its own and
-// calls the Sink methods; they only copy the frame into a mailbox and pick
-// up the keys that arrived, a few microseconds. The main thread owns SDL
-// (serve()): it pumps the events and draws the newest frame. Drawing, with
-// SDL's wait for the display server's answer, takes most of a millisecond
-// where no GPU helps; on the PC's thread that time would be missing from the
-// demo's own timing.
+// Everything happens on the PC's own thread, at the hand-over of each frame
+// (and at mode switches): the window's events are handled, the keys that
+// arrived enter the keyboard buffer, and the frame is drawn. Drawing takes
+// host time, but no PC time: the clock's next sleep is that much shorter
+// (src/pc/clock.cpp), so the demo's timing stays the PC's.
 #pragma once
 #include <SDL.h>
-
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <string>
-#include <vector>
 
 #include "host/window/sdl_audio.h"
 #include "host/window/sdl_window.h"
@@ -23,8 +15,8 @@
 
 namespace host {
 
-// Thrown on the PC's thread from the Sink calls once the program is to end
-// (window closed, SIGINT, SIGTERM, a window that failed).
+// Thrown from the Sink calls once the program is to end (window closed,
+// SIGINT, SIGTERM); the program's main catches it.
 struct Stop {};
 
 // What a key press puts into the keyboard buffer: its ASCII code for the
@@ -43,42 +35,21 @@ class SdlSink : public pc::Sink {
   SdlSink(const SdlSink&) = delete;
   SdlSink& operator=(const SdlSink&) = delete;
 
-  // --- The PC's thread ---
-  void modeSet(int mode) override;  // 13h opens the window, text mode closes it
+  // Mode 13h opens the window, text mode closes it. Both calls throw Stop
+  // once the program is to end, and SdlError when the window fails.
+  void modeSet(int mode) override;
   void frame(const pc::Frame& f) override;
   void speaker(unsigned hz) override { speaker_.setFrequency(hz); }
-  void finished();                  // the demo has returned (or stopped)
-
-  // --- The main thread ---
-  // Until the PC has finished or the program is to stop: events, window,
-  // frames. Returns the error that ended it, empty for a normal end.
-  std::string serve();
-  // One round of serve(), waiting at most timeoutMs for the PC; false once
-  // serving is over.
-  bool serveOnce(int timeoutMs);
   bool windowOpen() const { return window_.isOpen(); }
+  Window& window() { return window_; }
 
  private:
-  void pumpEvents();     // main thread
-  void takeKeys();       // PC thread, with mutex_ held
-  void throwIfStopped();  // PC thread, with mutex_ held
+  void pumpEvents();  // then throws Stop if the program is to end
 
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  // Guarded by mutex_:
-  std::vector<UC> video_ = std::vector<UC>(kScreenBytes);
-  std::vector<UC> dac_ = std::vector<UC>(kPaletteBytes);
-  bool freshFrame_ = false;
-  int mode_ = 3;
-  bool finished_ = false;
-  bool stop_ = false;
-  std::deque<int> keys_;
-  std::string error_;
-  // Main thread only:
   Window window_;
   Speaker speaker_;
-  std::vector<UC> shownVideo_ = std::vector<UC>(kScreenBytes);
-  std::vector<UC> shownDac_ = std::vector<UC>(kPaletteBytes);
+  bool stop_ = false;
+  int framesUnpumped_ = 0;
 };
 
 }  // namespace host

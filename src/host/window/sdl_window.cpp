@@ -1,6 +1,7 @@
 #include "host/window/sdl_window.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "host/present.h"
@@ -28,40 +29,118 @@ Layout layoutFor(int w, int h, int maxPrescale) {
   return l;
 }
 
+namespace {
+
+// What the user asked for through SDL's hint, if anything: the renderer
+// (1, true, or a render driver's name), the CPU (0, false), or neither.
+enum class Asked { Nothing, Gpu, Cpu };
+Asked askedFor() {
+  const char* h = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+  if (!h || !*h) return Asked::Nothing;
+  if (SDL_strcasecmp(h, "0") == 0 || SDL_strcasecmp(h, "false") == 0) return Asked::Cpu;
+  return Asked::Gpu;
+}
+
+// A GL that is a software rasteriser (Mesa's llvmpipe, softpipe, swrast)
+// draws on the CPU too, at a far higher cost than the scaler.
+bool isSoftwareGl() {
+  using GetString = const unsigned char* (*)(unsigned);
+  constexpr unsigned kGlRenderer = 0x1F01;
+  auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = get ? get(kGlRenderer) : nullptr;
+  if (!name) return true;
+  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+    if (SDL_strcasestr(reinterpret_cast<const char*>(name), soft)) return true;
+  return false;
+}
+
+SDL_Window* createWindow() {
+  SDL_Window* w = SDL_CreateWindow("vgademo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWidth,
+                                   kDefaultHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!w) throw SdlError("cannot open a window");
+  return w;
+}
+
+std::int64_t monotonicNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
 void Window::open(Drawing how) {
   if (window_) return;
-  window_ = SDL_CreateWindow("vgademo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kDefaultWidth, kDefaultHeight,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (!window_) throw SdlError("cannot open a window");
-  // The window's own pixels, never a GL texture standing in for them: with
-  // a GPU that would only move our copy elsewhere, and without one a
-  // software GL (the usual case on a virtual X server) costs far more CPU
-  // than the scaling itself.
+  window_ = createWindow();
+  dirty_ = true;
+  if (how == Drawing::Automatic) {
+    static const Asked asked = askedFor();  // before this file sets the hint itself
+    bool cpuPixels = shm_.open(window_);
+    // Without direct rendering an X server has no GPU to offer: no GL
+    // context is made just to find that out.
+    bool mayHaveGpu = asked == Asked::Gpu || (asked == Asked::Nothing && (!cpuPixels || shm_.serverHasDri()));
+    if (mayHaveGpu) {
+      shm_.close();
+      if (openRenderer(asked != Asked::Gpu)) return;
+      // SDL may have made the window anew for GL; start again without it.
+      SDL_DestroyWindow(window_);
+      window_ = nullptr;
+      window_ = createWindow();
+      cpuPixels = shm_.open(window_);
+    }
+    if (cpuPixels) {
+      rendererName_ = "x11-shm";
+      return;
+    }
+    how = Drawing::Surface;
+  }
+  // The window's own pixels, never a GL texture standing in for them:
+  // without a GPU a software GL costs far more CPU than the scaling itself.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (how == Drawing::Surface && SDL_GetWindowSurface(window_)) {
     useSurface_ = true;
     rendererName_ = "surface";
-    dirty_ = true;
     return;
   }
-  openRenderer();
-}
-
-void Window::openRenderer() {
-  // No SDL_RENDERER_PRESENTVSYNC: the PC keeps its own 70 Hz and must never
-  // wait for the host's display.
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-  if (!renderer_)
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
-  if (!renderer_) {
+  if (!openRenderer(false)) {
     SdlError e("cannot draw in the window");
     close();
     throw e;
   }
+}
+
+bool Window::openRenderer(bool onlyGpu) {
+  // With vsync, so that no frame tears; presents are held to the display's
+  // rate (presentRenderer), so that vsync never holds up the PC.
+  renderer_ = SDL_CreateRenderer(window_, -1,
+                                 SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
   SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer_, &info) == 0) rendererName_ = info.name;
+  if (renderer_ && SDL_GetRendererInfo(renderer_, &info) != 0) info.flags = 0;
+  if (renderer_ && onlyGpu &&
+      (!(info.flags & SDL_RENDERER_ACCELERATED) || (SDL_strncmp(info.name, "opengl", 6) == 0 && isSoftwareGl()))) {
+    closeRenderer();
+    return false;
+  }
+  if (!renderer_ && onlyGpu) return false;
+  if (!renderer_)
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  if (!renderer_ || SDL_GetRendererInfo(renderer_, &info) != 0) {
+    closeRenderer();
+    return false;
+  }
+  rendererName_ = info.name;
+  SDL_DisplayMode mode;
+  int hz = SDL_GetWindowDisplayMode(window_, &mode) == 0 ? mode.refresh_rate : 0;
+  refreshSeconds_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) ? 1.0 / (hz > 0 ? hz : 60) : 0;
   resetTextures();
+  return true;
+}
+
+void Window::closeRenderer() {
+  if (target_) SDL_DestroyTexture(target_);
+  if (frame_) SDL_DestroyTexture(frame_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  target_ = frame_ = nullptr;
+  renderer_ = nullptr;
 }
 
 void Window::close() {
@@ -69,12 +148,9 @@ void Window::close() {
   staging_ = nullptr;
   scaler_.configure(0, 0, 1);
   useSurface_ = false;
-  if (target_) SDL_DestroyTexture(target_);
-  if (frame_) SDL_DestroyTexture(frame_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
+  shm_.close();  // before the window it draws in goes
+  closeRenderer();
   if (window_) SDL_DestroyWindow(window_);
-  target_ = frame_ = nullptr;
-  renderer_ = nullptr;
   window_ = nullptr;
   prescale_ = 0;
   shown_ = false;
@@ -108,15 +184,28 @@ void Window::makeTarget(int prescale) {
 
 void Window::show(const UC* video, const UC* dac) {
   if (!window_) return;
-  // Under a still palette only the rows that differ need drawing again;
-  // none differing is the frame on screen.
+  // Only the rows whose pixels differ, or that show a palette entry that
+  // changed, need drawing again; none differing is the frame on screen.
+  // (A fade or rotation changes every entry; a palette load of a picture
+  // often leaves the colours of other parts alone.)
   std::bitset<200> differ;
-  if (shown_ && std::memcmp(dac, lastDac_.data(), kPaletteBytes) == 0) {
-    for (int y = 0; y < 200; ++y)
-      if (std::memcmp(video + 320 * y, lastVideo_.data() + 320 * y, 320) != 0) {
+  if (shown_) {
+    UC entryChanged[256] = {};
+    bool paletteChanged = false;
+    for (int i = 0; i < 256; ++i) {
+      entryChanged[i] = std::memcmp(dac + 3 * i, lastDac_.data() + 3 * i, 3) != 0;
+      paletteChanged = paletteChanged || entryChanged[i];
+    }
+    for (int y = 0; y < 200; ++y) {
+      const UC* row = video + 320 * y;
+      bool d = std::memcmp(row, lastVideo_.data() + 320 * y, 320) != 0;
+      for (int x = 0; paletteChanged && !d && x < 320; ++x) d = entryChanged[row[x]] != 0;
+      if (d) {
         differ.set(std::size_t(y));
-        std::memcpy(lastVideo_.data() + 320 * y, video + 320 * y, 320);
+        std::memcpy(lastVideo_.data() + 320 * y, row, 320);
       }
+    }
+    std::memcpy(lastDac_.data(), dac, kPaletteBytes);
   } else {
     differ.set();
     std::memcpy(lastVideo_.data(), video, kScreenBytes);
@@ -134,35 +223,52 @@ void Window::redrawIfNeeded() {
 }
 
 void Window::present() {
-  if (useSurface_) presentSurface();
-  else presentRenderer();
+  if (renderer_) {
+    if (!presentRenderer()) return;  // held back: the next show presents
+  } else {
+    presentSurface();
+  }
   dirty_ = false;
   changedRows_.reset();
 }
 
 void Window::presentSurface() {
-  // SDL makes the surface anew when the window's size has changed.
-  SDL_Surface* s = SDL_GetWindowSurface(window_);
-  if (!s) throw SdlError("cannot draw in the window");
-  Layout l = layoutFor(s->w, s->h);
+  SDL_Surface* s = nullptr;
+  int w = 0, h = 0;
+  if (shm_.isOpen()) {
+    SDL_GetWindowSize(window_, &w, &h);
+  } else {
+    // SDL makes the surface anew when the window's size has changed.
+    s = SDL_GetWindowSurface(window_);
+    if (!s) throw SdlError("cannot draw in the window");
+    w = s->w, h = s->h;
+  }
+  Layout l = layoutFor(w, h);
   if (scaler_.width() != l.area.w || scaler_.height() != l.area.h) {
     scaler_.configure(l.area.w, l.area.h, l.prescale);
     if (staging_) SDL_FreeSurface(staging_);
     staging_ = nullptr;
     dirty_ = true;
   }
+  // The bars only need drawing when the window is new, resized or exposed;
+  // then the whole picture is drawn and sent again too.
+  bool full = dirty_;
+  if (full) changedRows_.set();
+  if (shm_.isOpen()) {
+    std::uint32_t* pixels = shm_.pixels(l.area.w, l.area.h);  // once the server is done with them
+    if (!pixels) throw SdlError("cannot draw in the window");
+    scaler_.scale(lastVideo_.data(), lastDac_.data(), pixels, shm_.pitch(), &changedRows_);
+    shm_.put(l.area.x, l.area.y, scaler_.bands(changedRows_), full, w, h);
+    return;
+  }
+  if (full && SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0)) != 0)
+    throw SdlError("cannot draw in the window");
   bool direct = s->format->BytesPerPixel == 4 && s->format->Rmask == 0xFF0000u &&
                 s->format->Gmask == 0xFF00u && s->format->Bmask == 0xFFu;
   if (!direct && !staging_) {
     staging_ = SDL_CreateRGBSurfaceWithFormat(0, l.area.w, l.area.h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!staging_) throw SdlError("cannot make the scaling surface");
   }
-  // The bars only need drawing when the surface is new or was exposed; then
-  // the whole picture is drawn and sent again too.
-  bool full = dirty_;
-  if (full) changedRows_.set();
-  if (full && SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0)) != 0)
-    throw SdlError("cannot draw in the window");
   if (direct) {
     if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) throw SdlError("cannot draw in the window");
     auto* at = static_cast<UC*>(s->pixels) + std::ptrdiff_t(l.area.y) * s->pitch + 4 * l.area.x;
@@ -187,7 +293,18 @@ void Window::presentSurface() {
   if (sent != 0) throw SdlError("cannot draw in the window");
 }
 
-void Window::presentRenderer() {
+bool Window::presentRenderer() {
+  // With vsync a present may wait for the display. Held to the display's
+  // rate (a credit of one present per display frame), none waits for more
+  // than the rest of a display frame, which the PC's next sleep makes up.
+  if (refreshSeconds_ > 0) {
+    std::int64_t now = monotonicNs();
+    if (lastPresentNs_ != 0)
+      presentCredit_ = std::min(1.0, presentCredit_ + double(now - lastPresentNs_) * 1e-9 / refreshSeconds_);
+    lastPresentNs_ = now;
+    if (presentCredit_ <= 0) return false;
+    presentCredit_ -= 1;
+  }
   if (textureStale_ && shown_) {
     void* pixels = nullptr;
     int pitch = 0;
@@ -214,6 +331,7 @@ void Window::presentRenderer() {
       SDL_RenderClear(renderer_) != 0 || SDL_RenderCopy(renderer_, target_, nullptr, &l.area) != 0)
     throw SdlError("cannot draw the frame");
   SDL_RenderPresent(renderer_);
+  return true;
 }
 
 bool Window::readPixels(std::vector<std::uint32_t>& rgb, int& w, int& h) {

@@ -3,12 +3,17 @@
 // 4:3 area of the window (the CRT showed 320x200 on a 4:3 tube), with black
 // bars beside or above it.
 //
-// Two ways to draw it. Where SDL can give the window's pixels directly (X11
-// shared memory, Wayland), the CPU scales each frame into them (host::Scaler):
-// a few tenths of a millisecond a frame at 960x720, and no GL context to
-// create at start-up.
-// Elsewhere an SDL renderer draws it: a 320x200 texture, a render target of
-// the blown-up size, then one linear copy into the area.
+// Ways to draw it, chosen when the window opens (Drawing::Automatic):
+// - a display that renders on a GPU: an SDL renderer with vsync, a 320x200
+//   streaming texture, a render target of the blown-up size (nearest), then
+//   one linear copy into the area;
+// - elsewhere the CPU scales each frame (host::Scaler), only the rows that
+//   changed, into an X11 shared-memory image sent without waiting for the
+//   server (X11Shm), or where that cannot be had into SDL's window surface;
+// - the same renderer without a GPU where SDL gives no window pixels.
+// A user chooses through SDL's own hints: SDL_FRAMEBUFFER_ACCELERATION=0
+// (or SDL_RENDER_DRIVER=software) keeps the CPU, SDL_FRAMEBUFFER_ACCELERATION=1
+// takes the renderer even on a software rasteriser.
 #pragma once
 #include <SDL.h>
 
@@ -20,6 +25,7 @@
 
 #include "common/types.h"
 #include "host/window/scale.h"
+#include "host/window/x11_shm.h"
 
 namespace host {
 
@@ -48,10 +54,11 @@ class Window {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  enum class Drawing { Surface, Renderer };
-  // Draws into the window's pixels unless asked for a renderer or SDL has
-  // no such pixels to give. Throws SdlError.
-  void open(Drawing how = Drawing::Surface);
+  enum class Drawing { Automatic, Surface, Renderer };
+  // Automatic: the GPU where there is one (or the hints ask for it), else
+  // the CPU into X11 shared memory or SDL's window surface. Surface: SDL's
+  // window surface; Renderer: an SDL renderer. Throws SdlError.
+  void open(Drawing how = Drawing::Automatic);
   void close();
   bool isOpen() const { return window_ != nullptr; }
 
@@ -64,28 +71,36 @@ class Window {
   void redrawIfNeeded();
   void resetTextures();  // the renderer lost its textures as well
   void toggleFullscreen();
-  // "surface" when the CPU draws into the window's pixels, else the SDL
-  // renderer's name.
+  // False when the window's events are known to be none (X11); true when
+  // they may be some or cannot be known.
+  bool eventsMayWait() const { return !shm_.isOpen() || shm_.sdlInputWaiting(); }
+  // "x11-shm" or "surface" when the CPU draws into the window's pixels,
+  // else the SDL renderer's name.
   const char* rendererName() const { return rendererName_; }
   // What the window shows, as 0xRRGGBB pixels row after row, with its size;
   // false if it cannot be read back.
   bool readPixels(std::vector<std::uint32_t>& rgb, int& w, int& h);
 
  private:
-  void openRenderer();
+  bool openRenderer(bool onlyGpu);
+  void closeRenderer();
   void present();
   void presentSurface();
-  void presentRenderer();
+  bool presentRenderer();
   void makeTarget(int prescale);
 
   SDL_Window* window_ = nullptr;
   bool useSurface_ = false;
+  X11Shm shm_;                     // the CPU's drawing on X11
   Scaler scaler_;                  // the surface's scaling, for its current size
   SDL_Surface* staging_ = nullptr; // the area, when the surface's format is not 0xXXRRGGBB
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* frame_ = nullptr;   // 320x200, the DAC's colours
   SDL_Texture* target_ = nullptr;  // 320k x 200k
   int prescale_ = 0;
+  double refreshSeconds_ = 0;       // the display's frame, for presents with vsync
+  std::int64_t lastPresentNs_ = 0;
+  double presentCredit_ = 1;
   const char* rendererName_ = "";
   bool dirty_ = true;
   bool textureStale_ = true;       // frame_ does not hold lastVideo_ yet

@@ -1,11 +1,12 @@
-// vgademo: the demo on the emulated PC in real time, shown in a window.
-// The PC runs on a thread of its own; the main thread serves the window.
+// vgademo: the demo on the emulated PC in real time, shown in a window. One
+// thread: the window is drawn and its events handled at each frame's
+// hand-over (host::SdlSink), between the PC's sleeps.
 #include <cstdio>
 #include <string>
-#include <thread>
 
-#include "host/window/stop_signals.h"
+#include "host/window/host_clock.h"
 #include "host/window/sdl_sink.h"
+#include "host/window/stop_signals.h"
 #include "pc/pc.h"
 #include "shell/null.h"
 
@@ -14,17 +15,13 @@ int main() {
   std::string error;
   try {
     host::SdlSink sink;
-    std::thread demo([&sink] {
-      try {
-        pc::boot(pc::Clock::RealTime, &sink);
-        shell::main();
-      } catch (const host::Stop&) {
-        // Window closed, SIGINT or SIGTERM: an ordinary end.
-      }
-      sink.finished();
-    });
-    error = sink.serve();
-    demo.join();
+    host::MonotonicClock clock;
+    pc::boot(pc::Clock::RealTime, &sink, &clock);
+    try {
+      shell::main();
+    } catch (const host::Stop&) {
+      // Window closed, SIGINT or SIGTERM: an ordinary end.
+    }
   } catch (const host::SdlError& e) {
     error = e.what();
   }
