@@ -2,7 +2,8 @@
 # Installs the Debian packages the build, the tests and the tools need, when
 # any is missing. Runs apt-get as root, or through sudo otherwise.
 set -euo pipefail
-packages=(cmake g++ make pkg-config libsdl2-dev zlib1g-dev libgtest-dev libbenchmark-dev)
+packages=(cmake g++ make pkg-config libsdl2-dev libx11-dev libxext-dev zlib1g-dev libgtest-dev
+          libbenchmark-dev)
 case "${1:-}" in
   --test)
     # The window test runs the real program under an X server and drives it;
