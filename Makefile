@@ -1,6 +1,6 @@
 # Thin wrapper over CMake: `make run` and `make test` do all the set-up.
 JOBS ?= $(shell nproc)
-.PHONY: all setup build run test test-release test-asan bench bench-window fuzz clean
+.PHONY: all setup build run test test-release test-asan bench bench-window fuzz clean web
 
 all: build
 
@@ -27,6 +27,15 @@ test-asan:
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 	cd build/asan && ctest --output-on-failure -j $(JOBS) -LE no-asan
+
+# The web page, one self-contained file: build/web/vgademo.html. Debian's
+# Emscripten needs its Node.js modules (acorn) on NODE_PATH.
+web: export NODE_PATH := /usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
+web:
+	@bash scripts/setup.sh --web
+	emcmake cmake -S src/host/web -B build/web >/dev/null
+	cmake --build build/web -j $(JOBS)
+	@ls -l build/web/vgademo.html
 
 bench:
 	@bash scripts/setup.sh --bench

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -11,6 +10,7 @@
 #include "host/capture/atomic_file.h"
 #include "host/capture/crc32.h"
 #include "host/capture/png_pool.h"
+#include "host/capture/trace_lines.h"
 #include "host/capture/video_pipe.h"
 #include "pc/pc.h"
 #include "shell/null.h"
@@ -23,10 +23,7 @@ struct Failure {
 };
 struct MaxFramesReached {};
 
-// The trace: a header, then `frame time_us screen_crc32 dac_crc32
-// dac_writes keys` per frame. A run has thousands of frames and most repeat
-// the screen or the DAC of the frame before, so the checksums are taken only
-// of what changed, and the lines are formatted here and written in large
+// The trace file: the lines of TraceLines, gathered and written in large
 // pieces.
 class Trace {
  public:
@@ -38,32 +35,15 @@ class Trace {
       file_ = std::make_unique<AtomicFile>(path);
       if (std::string err = file_->create(); !err.empty()) return err;
     }
-    append("frame\ttime_us\tscreen_crc32\tdac_crc32\tdac_writes\tkeys\n");
+    std::memcpy(buf_, kTraceHeader, sizeof kTraceHeader - 1);
+    used_ = sizeof kTraceHeader - 1;
     return {};
   }
 
   void frame(const pc::Frame& f, int keys) {
-    if (!haveDac_ || std::memcmp(lastDac_, f.dac, kPaletteBytes) != 0) {
-      std::memcpy(lastDac_, f.dac, kPaletteBytes);
-      dacCrc_ = crc32(f.dac, kPaletteBytes);
-      haveDac_ = true;
-    }
     // A write error ends the run at once, as an unwritable PNG does.
-    if (sizeof buf_ - used_ < kLongestLine && !flush()) throw Failure{error_};
-    char* p = buf_ + used_;
-    p = decimal(p, f.number);
-    *p++ = '\t';
-    p = decimal(p, f.time / pc::kTicksPerUs);
-    *p++ = '\t';
-    p = hex(p, screenCrc_(f.video));
-    *p++ = '\t';
-    p = hex(p, dacCrc_);
-    *p++ = '\t';
-    p = decimal(p, f.dacWrites);
-    *p++ = '\t';
-    p = decimal(p, keys);
-    *p++ = '\n';
-    used_ = std::size_t(p - buf_);
+    if (sizeof buf_ - used_ < TraceLines::kLongestLine && !flush()) throw Failure{error_};
+    used_ = std::size_t(lines_.write(buf_ + used_, f, keys) - buf_);
   }
 
   // Writes what is left and puts the file in place; with `keep` false
@@ -79,22 +59,6 @@ class Trace {
   }
 
  private:
-  static constexpr std::size_t kLongestLine = 6 * 21;  // six 64-bit fields and their separators
-
-  template <class T>
-  static char* decimal(char* p, T v) {
-    return std::to_chars(p, p + 21, v).ptr;
-  }
-  static char* hex(char* p, std::uint32_t v) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    for (int i = 7; i >= 0; --i, v >>= 4) p[i] = kDigits[v & 15];
-    return p + 8;
-  }
-  void append(const char* s) {
-    std::size_t n = std::strlen(s);
-    std::memcpy(buf_ + used_, s, n);
-    used_ += n;
-  }
   bool flush() {
     if (used_ > 0 && error_.empty()) {
       error_ = file_ ? file_->write(buf_, used_) : writeAll(fd_, buf_, used_);
@@ -107,10 +71,7 @@ class Trace {
   std::unique_ptr<AtomicFile> file_;
   int fd_ = -1;
   std::string error_;
-  ScreenCrc screenCrc_;
-  bool haveDac_ = false;
-  std::uint32_t dacCrc_ = 0;
-  UC lastDac_[kPaletteBytes];
+  TraceLines lines_;
   std::size_t used_ = 0;
   char buf_[1 << 16];
 };
@@ -121,7 +82,7 @@ class CaptureSink : public pc::Sink {
       : o_(o), trace_(trace), video_(video), png_(png) {}
 
   void modeSet(int mode) override {
-    if (mode == 0x13) keysNow_ = press(0);
+    if (mode == 0x13) keysNow_ = pressScheduledKeys(o_.keys, 0);
   }
 
   void frame(const pc::Frame& f) override {
@@ -137,20 +98,12 @@ class CaptureSink : public pc::Sink {
     }
     frames_ = f.number + 1;
     if (frames_ >= o_.maxFrames) throw MaxFramesReached{};
-    keysNow_ = press(f.number + 1);
+    keysNow_ = pressScheduledKeys(o_.keys, f.number + 1);
   }
 
   std::uint64_t frames() const { return frames_; }
 
  private:
-  int press(std::uint64_t n) {
-    auto it = o_.keys.find(n);
-    int entered = 0;
-    if (it != o_.keys.end())
-      for (int i = 0; i < it->second; ++i) entered += pc::pushKey(' ') ? 1 : 0;
-    return entered;
-  }
-
   const CaptureOptions& o_;
   Trace* trace_;
   VideoPipe* video_;

@@ -1,0 +1,51 @@
+#include "host/capture/trace_lines.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace host {
+namespace {
+
+template <class T>
+char* decimal(char* p, T v) {
+  return std::to_chars(p, p + 21, v).ptr;
+}
+
+char* hex(char* p, std::uint32_t v) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  for (int i = 7; i >= 0; --i, v >>= 4) p[i] = kDigits[v & 15];
+  return p + 8;
+}
+
+}  // namespace
+
+char* TraceLines::write(char* p, const pc::Frame& f, int keys) {
+  if (!haveDac_ || std::memcmp(lastDac_, f.dac, kPaletteBytes) != 0) {
+    std::memcpy(lastDac_, f.dac, kPaletteBytes);
+    dacCrc_ = crc32(f.dac, kPaletteBytes);
+    haveDac_ = true;
+  }
+  p = decimal(p, f.number);
+  *p++ = '\t';
+  p = decimal(p, f.time / pc::kTicksPerUs);
+  *p++ = '\t';
+  p = hex(p, screenCrc_(f.video));
+  *p++ = '\t';
+  p = hex(p, dacCrc_);
+  *p++ = '\t';
+  p = decimal(p, f.dacWrites);
+  *p++ = '\t';
+  p = decimal(p, keys);
+  *p++ = '\n';
+  return p;
+}
+
+int pressScheduledKeys(const std::map<std::uint64_t, int>& keys, std::uint64_t n) {
+  auto it = keys.find(n);
+  int entered = 0;
+  if (it != keys.end())
+    for (int i = 0; i < it->second; ++i) entered += pc::pushKey(' ') ? 1 : 0;
+  return entered;
+}
+
+}  // namespace host

@@ -1,0 +1,34 @@
+// What the page's script offers the C++ side (library.js), and the PC's
+// host clock made of it.
+#pragma once
+#include <cstdint>
+
+#include "pc/pc.h"
+
+extern "C" {
+// The page's running clock in milliseconds: the browser's monotonic clock
+// less the time the page spent hidden, so that a hidden page is a paused PC.
+double web_now_ms();
+// Returns to the browser's event loop and comes back once the running clock
+// reads `ms` or later (at once, after one turn of the loop, when it already
+// does); while the page is hidden it does not come back, and from a sleep
+// until +Infinity never: the program stops there. The only import that
+// suspends the program (Asyncify).
+void web_sleep_until_ms(double ms);
+// A new frame waits for the page's next display refresh (web_picture).
+void web_frame_ready();
+// The display mode the BIOS has just set: 13h shows the picture, text mode
+// at the end offers to play again.
+void web_mode(int mode);
+// The PC's speaker: a square wave at hz, 0 silent.
+void web_speaker(unsigned hz);
+// A virtual-clock trace has ended: its text, or an error message.
+void web_trace_done(const char* text, int ok);
+}
+
+namespace web {
+
+// The PC's real-time clock on the page's running clock.
+pc::HostTime& browserTime();
+
+}  // namespace web

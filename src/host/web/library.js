@@ -1,0 +1,32 @@
+// The imports of the page's program (browser.h): the running clock, the
+// sleep that returns to the event loop, the display mode, the speaker and
+// the trace's end. The page's state and drawing are in page.js.
+mergeInto(LibraryManager.library, {
+  web_now_ms: function () {
+    return pageRunningNow();
+  },
+
+  // The one import Asyncify suspends the program in.
+  web_sleep_until_ms__deps: ['$Asyncify'],
+  web_sleep_until_ms: function (ms) {
+    Asyncify.handleSleep(function (wakeUp) {
+      pageSleep(ms, wakeUp);
+    });
+  },
+
+  web_frame_ready: function () {
+    pageRequestDraw();
+  },
+
+  web_mode: function (mode) {
+    pageMode(mode);
+  },
+
+  web_speaker: function (hz) {
+    pageSpeaker(hz >>> 0);
+  },
+
+  web_trace_done: function (text, ok) {
+    pageTraceDone(UTF8ToString(text), ok !== 0);
+  },
+});

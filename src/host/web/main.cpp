@@ -1,0 +1,218 @@
+// The web page's program: the demo on the emulated PC in the browser.
+//
+// Opened plainly, the page plays the demo in real time on the browser's
+// clock (Asyncify turns the PC's sleeps into returns to the event loop).
+// Opened as vgademo.html#trace or #trace=F,F,... it runs the demo on the
+// virtual clock with the capture tool's key schedule (or the listed one)
+// and shows the trace, line for line that of `vgademo-capture --trace`.
+#include <emscripten.h>
+
+#include <bitset>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/capture/capture_options.h"  // the key schedule and frame limit of a virtual run
+#include "host/capture/trace_lines.h"
+#include "host/window/scale.h"
+#include "host/web/browser.h"
+#include "pc/pc.h"
+#include "shell/null.h"
+
+namespace {
+
+// --- Real time ---------------------------------------------------------------------
+
+// Keys wait here from the moment the browser reports them to the next frame
+// start, as in the window front end; a person cannot type more.
+constexpr std::size_t kMaxQueuedKeys = 64;
+
+class PageSink : public pc::Sink {
+ public:
+  void modeSet(int mode) override {
+    takeKeys();
+    web_mode(mode);
+  }
+  void frame(const pc::Frame& f) override {
+    takeKeys();
+    // Under a still palette only the rows that differ need drawing again;
+    // none differing (a still picture) leaves the page nothing to draw.
+    std::bitset<200> differ;
+    if (std::memcmp(dac_.data(), f.dac, kPaletteBytes) == 0) {
+      for (int y = 0; y < 200; ++y)
+        if (std::memcmp(video_.data() + 320 * y, f.video + 320 * y, 320) != 0) differ.set(std::size_t(y));
+    } else {
+      differ.set();
+      std::memcpy(dac_.data(), f.dac, kPaletteBytes);
+    }
+    if (differ.none()) return;
+    std::memcpy(video_.data(), f.video, kScreenBytes);
+    if (changed_.none()) web_frame_ready();
+    changed_ |= differ;
+  }
+  void speaker(unsigned hz) override { web_speaker(hz); }
+
+  void key(int code) {
+    if (keys_.size() < kMaxQueuedKeys) keys_.push_back(code);
+  }
+
+  // The picture's area on the page: w x h pixels, the frame blown up by
+  // `prescale` on the way (as in the window front end). The whole picture
+  // is drawn anew at the next display refresh.
+  void layout(int w, int h, int prescale) {
+    scaler_.configure(w, h, prescale);
+    area_.assign(std::size_t(scaler_.width()) * std::size_t(scaler_.height()), 0);
+    changed_.set();
+    web_frame_ready();
+  }
+
+  // Scales the rows that changed since the last call into the area's RGBA
+  // bytes; nullptr when nothing did. [first, end) are the area's rows
+  // written.
+  const std::uint32_t* picture(int& first, int& end) {
+    if (changed_.none() || area_.empty()) return nullptr;
+    // The scaler writes words 0xFFRRGGBB; with red and blue swapped in the
+    // DAC they come out as the bytes R, G, B, A that the page's canvas takes.
+    UC swapped[kPaletteBytes];
+    for (int i = 0; i < kPaletteBytes; i += 3) {
+      swapped[i] = dac_[std::size_t(i + 2)];
+      swapped[i + 1] = dac_[std::size_t(i + 1)];
+      swapped[i + 2] = dac_[std::size_t(i)];
+    }
+    auto bands = scaler_.bands(changed_);
+    scaler_.scale(video_.data(), swapped, area_.data(), std::ptrdiff_t(4) * scaler_.width(), &changed_);
+    changed_.reset();
+    if (bands.empty()) return nullptr;
+    first = bands.front().first;
+    end = bands.back().second;
+    return area_.data();
+  }
+
+ private:
+  void takeKeys() {
+    for (; !keys_.empty(); keys_.pop_front()) pc::pushKey(keys_.front());  // a full buffer loses it
+  }
+
+  std::vector<UC> video_ = std::vector<UC>(kScreenBytes);
+  std::vector<UC> dac_ = std::vector<UC>(kPaletteBytes);
+  std::bitset<200> changed_;  // VGA rows not yet on the page
+  host::Scaler scaler_;
+  std::vector<std::uint32_t> area_;
+  std::deque<int> keys_;
+};
+
+PageSink* playing = nullptr;
+
+void play() {
+  static PageSink sink;
+  playing = &sink;
+  pc::boot(pc::Clock::RealTime, &sink, &web::browserTime());
+  shell::main();
+  // The page now shows its end and offers to play again (a fresh page).
+}
+
+// --- Virtual time: the trace -------------------------------------------------------
+
+class TraceSink : public pc::Sink {
+ public:
+  TraceSink(std::map<std::uint64_t, int> keys, std::uint64_t maxFrames)
+      : keys_(std::move(keys)), maxFrames_(maxFrames) {
+    text_ = host::kTraceHeader;
+  }
+
+  void modeSet(int mode) override {
+    if (mode == 0x13) keysNow_ = host::pressScheduledKeys(keys_, 0);
+  }
+  void frame(const pc::Frame& f) override {
+    char line[host::TraceLines::kLongestLine];
+    text_.append(line, lines_.write(line, f, keysNow_));
+    frames_ = f.number + 1;
+    if (frames_ >= maxFrames_) {
+      // The capture tool stops at its frame limit by throwing out of the
+      // demo. The page has no C++ exceptions (catching them would cost
+      // every call), so it reports the trace and the program stops here,
+      // asleep for good.
+      report(true);
+      web_sleep_until_ms(INFINITY);
+    }
+    keysNow_ = host::pressScheduledKeys(keys_, f.number + 1);
+  }
+
+  // The trace into the page, the capture tool's summary line on the console.
+  void report(bool stopped) {
+    double host = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    double pcSeconds = pc::seconds();
+    std::printf("%llu frames, %.3f PC seconds, %.3f host seconds, %.0fx real time%s\n",
+                static_cast<unsigned long long>(frames_), pcSeconds, host, host > 0 ? pcSeconds / host : 0,
+                stopped ? " (stopped at the frame limit)" : "");
+    web_trace_done(text_.c_str(), 1);
+  }
+
+ private:
+  std::map<std::uint64_t, int> keys_;
+  std::uint64_t maxFrames_;
+  host::TraceLines lines_;
+  std::string text_;
+  int keysNow_ = 0;
+  std::uint64_t frames_ = 0;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+// `spec` is what follows "trace" in the fragment: "" for the default keys,
+// "=F,F,..." for a schedule of its own.
+void trace(const std::string& spec) {
+  // The keys as the capture tool takes them, through its own parser, so
+  // that the default schedule and every rule of --keys are the same.
+  std::vector<std::string> args;
+  if (!spec.empty()) args = {"--keys", spec[0] == '=' ? spec.substr(1) : std::string()};
+  std::string error;
+  auto options = spec.empty() || spec[0] == '=' ? host::parseCaptureOptions(args, error) : std::nullopt;
+  if (!options) {
+    error = "bad fragment '#trace" + spec +
+            "': use #trace for the default keys or #trace=F,F,... with frame numbers "
+            "separated by commas";
+    web_trace_done(error.c_str(), 0);
+    return;
+  }
+  // On the heap: a program stopped at the frame limit never returns here.
+  auto* sink = new TraceSink(std::move(options->keys), options->maxFrames);
+  pc::boot(pc::Clock::Virtual, sink);
+  shell::main();
+  sink->report(false);
+  pc::boot(pc::Clock::Virtual);  // the sink goes away
+  delete sink;
+}
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void web_key(int code) {
+  if (playing) playing->key(code);
+}
+
+EMSCRIPTEN_KEEPALIVE void web_layout(int w, int h, int prescale) {
+  if (playing) playing->layout(w, h, prescale);
+}
+
+// The area's pixels with rows band[0] to band[1] (exclusive) new, or nullptr.
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* web_picture(int* band) {
+  return playing ? playing->picture(band[0], band[1]) : nullptr;
+}
+
+}  // extern "C"
+
+// The page passes its URL fragment, decoded and without the '#'.
+int main(int argc, char** argv) {
+  std::string fragment = argc > 1 ? argv[1] : "";
+  if (fragment.rfind("trace", 0) == 0) trace(fragment.substr(5));
+  else play();
+  return 0;
+}

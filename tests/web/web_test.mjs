@@ -1,0 +1,326 @@
+// The web page in headless Chromium, opened from disk as a person opens it.
+//
+//   node tests/web/web_test.mjs PAGE CAPTURE ASSETS
+//
+// PAGE is build/web/vgademo.html, CAPTURE the native vgademo-capture, run
+// in ASSETS for the reference traces. Checks: the page's virtual-clock
+// traces equal the native ones row for row (default keys, a schedule with
+// keys in every scene, no keys at all up to the frame limit; from disk and
+// from a web server); bad fragments give "trace error"; in real time the
+// plasma fills a 4:3 area between black bars in two window shapes; a
+// modifier key, Alt+Enter or a double click is no key for the demo (the
+// last two switch full screen); a hidden page pauses; a key moves on to the
+// pictures, the fire burns, a key ends the demo and the page offers to play
+// again, which starts it anew; nothing is logged as an error and no request
+// leaves the page.
+import { spawnSync } from 'node:child_process';
+import { createServer } from 'node:http';
+import { readFileSync } from 'node:fs';
+import { resolve } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { chromium } from 'playwright-core';
+
+import { decodePng } from './png.mjs';
+import { sceneOf } from './scenes.mjs';
+
+if (process.argv.length !== 5) {
+  console.error('usage: node web_test.mjs PAGE CAPTURE ASSETS');
+  process.exit(2);
+}
+const [pagePath, capture, assets] = process.argv.slice(2).map((p) => resolve(p));
+const pageUrl = pathToFileURL(pagePath).href;
+
+let passed = 0, failed = 0;
+function check(name, ok, detail = '') {
+  if (ok) {
+    passed++;
+    console.log(`ok: ${name}`);
+  } else {
+    failed++;
+    console.log(`FAIL: ${name}${detail ? ': ' + detail : ''}`);
+  }
+  return ok;
+}
+
+// --- The browser: Debian's Chromium, nothing downloaded, nothing let out ------------
+const browser = await chromium.launch({
+  executablePath: '/usr/bin/chromium',
+  headless: true,
+  args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+         '--disable-component-update', '--disable-sync'],
+});
+const context = await browser.newContext({ viewport: { width: 1000, height: 600 } });
+const consoleErrors = [];
+const foreignRequests = [];
+let ownRequests = 0;
+let server = null;
+const isOwn = (url) => {
+  const base = url.split('#')[0];
+  return base === pageUrl || (server && base === server.url);
+};
+context.on('request', (r) => {
+  if (isOwn(r.url())) ownRequests++;
+  else foreignRequests.push(r.url());
+});
+await context.route('**/*', (route) => (isOwn(route.request().url()) ? route.continue() : route.abort()));
+context.on('page', watch);
+function watch(page) {
+  page.on('console', (m) => {
+    if (m.type() === 'error') consoleErrors.push(m.text());
+  });
+  page.on('pageerror', (e) => consoleErrors.push(String(e)));
+}
+
+// --- Traces on the virtual clock ------------------------------------------------------
+function nativeTrace(keys) {
+  const args = ['--trace', '-'];
+  if (keys !== null) args.push('--keys', keys);
+  const r = spawnSync(capture, args, { cwd: assets, encoding: 'utf8', maxBuffer: 1 << 28 });
+  if (r.status !== 0) throw new Error(`${capture} ${args.join(' ')}: status ${r.status}: ${r.stderr}`);
+  return r.stdout;
+}
+
+async function pageTrace(url) {
+  const page = await context.newPage();
+  try {
+    await page.goto(url);
+    await page.waitForFunction(() => document.title.startsWith('trace '), null, { timeout: 180000 });
+    return { title: await page.title(), text: await page.textContent('#trace') };
+  } finally {
+    await page.close();
+  }
+}
+
+function firstDifference(a, b) {
+  const x = a.split('\n'), y = b.split('\n');
+  for (let i = 0; i < Math.max(x.length, y.length); i++)
+    if (x[i] !== y[i]) return `row ${i}: page '${x[i]}' native '${y[i]}'`;
+  return '';
+}
+
+async function compareTrace(name, fragment, keys, base = pageUrl) {
+  const want = nativeTrace(keys);
+  const got = await pageTrace(base + fragment);
+  check(`${name}: title`, got.title === 'trace done', got.title);
+  check(`${name}: ${want.split('\n').length - 2} frames as the native trace`, got.text === want,
+        firstDifference(got.text, want));
+}
+
+// Keys during a scroll of the plasma's message (two at once), during the
+// pictures, during the fire's fade-in (flushed) and while the fire burns.
+const schedule = '300,300,1000,1280,1500';
+await compareTrace('default keys', '#trace', null);
+await compareTrace(`keys ${schedule}`, `#trace=${schedule}`, schedule);
+// No key: the plasma never ends, the run stops at the frame limit.
+await compareTrace('no keys, up to the frame limit', '#trace=', '');
+
+for (const bad of ['#trace=1,x', '#trace=,', '#trace=-5', '#trace=1%2C%2C2', '#tracex', '#trace=%E0%A4%A']) {
+  const got = await pageTrace(pageUrl + bad);
+  check(`bad fragment ${bad}: trace error`, got.title === 'trace error' && /^bad fragment '#trace/.test(got.text),
+        `${got.title}: ${got.text.slice(0, 120)}`);
+}
+
+// From a web server: the same page, one request.
+server = await new Promise((resolve) => {
+  const html = readFileSync(pagePath);
+  const s = createServer((req, res) => {
+    if (req.url === '/vgademo.html') {
+      res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
+      res.end(html);
+    } else {
+      res.writeHead(404);
+      res.end();
+    }
+  });
+  s.listen(0, '127.0.0.1', () => {
+    s.url = `http://127.0.0.1:${s.address().port}/vgademo.html`;
+    resolve(s);
+  });
+});
+await compareTrace(`from a web server, keys ${schedule}`, `#trace=${schedule}`, schedule, server.url);
+
+// --- Real time ----------------------------------------------------------------------------
+// A native plasma frame tells where the plasma lies on the 320x200 screen.
+function nativeFrame(n) {
+  const dir = spawnSync('mktemp', ['-d'], { encoding: 'utf8' }).stdout.trim();
+  const r = spawnSync(capture, ['--png', dir, '--frames', `${n}:${n}`, '--max-frames', `${n + 1}`],
+                      { cwd: assets, encoding: 'utf8' });
+  if (r.status !== 0) throw new Error(`${capture} --png: ${r.stderr}`);
+  const png = decodePng(readFileSync(`${dir}/frame-${String(n).padStart(6, '0')}.png`));
+  spawnSync('rm', ['-rf', dir]);
+  return png;
+}
+
+// The classifier, on the capture tool's frames of each scene, first.
+for (const [n, scene] of [[300, 'plasma'], [1300, 'pictures'], [2400, 'fire']]) {
+  const s = sceneOf(nativeFrame(n));
+  check(`native frame ${n} is seen as ${scene}`, s.scene === scene, JSON.stringify(s));
+}
+
+// The first and last non-black pixel along a row or a column.
+function extent(img, fixed, alongX) {
+  const { width, height, rgba } = img;
+  let first = -1, last = -1;
+  const size = alongX ? width : height;
+  for (let i = 0; i < size; i++) {
+    const p = 4 * (alongX ? fixed * width + i : i * width + fixed);
+    if (Math.max(rgba[p], rgba[p + 1], rgba[p + 2]) >= 40) {
+      if (first < 0) first = i;
+      last = i;
+    }
+  }
+  return [first, last];
+}
+
+function crop(img, x0, y0, w, h) {
+  const rgba = Buffer.alloc(w * h * 4);
+  for (let y = 0; y < h; y++)
+    img.rgba.copy(rgba, y * w * 4, ((y0 + y) * img.width + x0) * 4, ((y0 + y) * img.width + x0 + w) * 4);
+  return { width: w, height: h, rgba };
+}
+
+function allBlack(img) {
+  for (let i = 0; i < img.width * img.height; i++)
+    if (img.rgba[4 * i] | img.rgba[4 * i + 1] | img.rgba[4 * i + 2]) return false;
+  return true;
+}
+
+// The 4:3 area of a w x h page, as the window front end lays it out.
+function areaOf(w, h) {
+  let aw = w, ah = h;
+  if (3 * w >= 4 * h) aw = Math.floor((4 * h + 1) / 3);
+  else ah = Math.floor((3 * w + 2) / 4);
+  return { x: Math.floor((w - aw) / 2), y: Math.floor((h - ah) / 2), w: aw, h: ah };
+}
+
+const shot = async (page) => decodePng(await page.screenshot());
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function waitForScene(page, scene, seconds) {
+  const area = areaOf(page.viewportSize().width, page.viewportSize().height);
+  const end = Date.now() + seconds * 1000;
+  let last;
+  while (Date.now() < end) {
+    const img = await shot(page);
+    last = sceneOf(crop(img, area.x, area.y, area.w, area.h));
+    if (last.scene === scene) return img;
+    await sleep(200);
+  }
+  check(`${scene} within ${seconds} s`, false, `last seen ${JSON.stringify(last)}`);
+  return null;
+}
+
+// The plasma's edges on the screen: where the picture's middle row and
+// middle column enter and leave it, mapped into the page's 4:3 area.
+const plasma = nativeFrame(300);
+const rowSpan = extent(plasma, 100, true), colSpan = extent(plasma, 160, false);
+
+function checkLayout(name, img, w, h) {
+  const a = areaOf(w, h);
+  const bars = a.x > 0 ? [crop(img, 0, 0, a.x, h), crop(img, a.x + a.w, 0, w - a.x - a.w, h)]
+                       : [crop(img, 0, 0, w, a.y), crop(img, 0, a.y + a.h, w, h - a.y - a.h)];
+  check(`${name}: ${a.x > 0 ? 'left and right' : 'top and bottom'} bars black`,
+        bars.every((b) => b.width > 0 && b.height > 0 && allBlack(b)));
+  const inArea = crop(img, a.x, a.y, a.w, a.h);
+  const s = sceneOf(inArea);
+  check(`${name}: the ${a.w}x${a.h} area shows the plasma`, s.scene === 'plasma', JSON.stringify(s));
+  // 320 columns across the area's width, 200 rows down its height (4:3).
+  const sx = a.w / 320, sy = a.h / 200;
+  const wantRow = [rowSpan[0] * sx, (rowSpan[1] + 1) * sx - 1], wantCol = [colSpan[0] * sy, (colSpan[1] + 1) * sy - 1];
+  const gotRow = extent(inArea, Math.floor(100.5 * sy), true), gotCol = extent(inArea, Math.floor(160.5 * sx), false);
+  const near = (got, want) => Math.abs(got[0] - want[0]) <= 2 && Math.abs(got[1] - want[1]) <= 2;
+  check(`${name}: the plasma's edges where a 4:3 picture puts them`, near(gotRow, wantRow) && near(gotCol, wantCol),
+        `row ${gotRow} want ${wantRow.map(Math.round)}, column ${gotCol} want ${wantCol.map(Math.round)}`);
+}
+
+const page = await context.newPage();
+await page.goto(pageUrl);
+let img = await waitForScene(page, 'plasma', 15);
+if (img) checkLayout('1000x600', img, 1000, 600);
+await page.setViewportSize({ width: 600, height: 700 });
+await sleep(300);
+img = await waitForScene(page, 'plasma', 5);
+if (img) checkLayout('600x700', img, 600, 700);
+
+// Neither a modifier alone, nor Alt+Enter or a double click (full screen)
+// is a key for the demo: a key would end the plasma within a second and a
+// half.
+await page.keyboard.press('Shift');
+await page.keyboard.press('Control');
+// The switch takes effect asynchronously: wait for the state wanted.
+async function isFullscreen(want) {
+  try {
+    await page.waitForFunction((w) => (document.fullscreenElement !== null) === w, want, { timeout: 3000 });
+  } catch (e) {}
+  return page.evaluate(() => document.fullscreenElement !== null);
+}
+const fullscreen = [];
+for (const [toggle, want] of [['Alt+Enter', true], ['Alt+Enter', false], ['dblclick', true], ['dblclick', false]]) {
+  if (toggle === 'dblclick') await page.mouse.dblclick(300, 350);
+  else await page.keyboard.press(toggle);
+  fullscreen.push(await isFullscreen(want));
+}
+await sleep(2500);
+img = await shot(page);
+{
+  const a = areaOf(600, 700);
+  const s = sceneOf(crop(img, a.x, a.y, a.w, a.h));
+  check('Shift, Control, Alt+Enter and double clicks leave the plasma playing', s.scene === 'plasma', JSON.stringify(s));
+}
+check('Alt+Enter and a double click switch full screen on and off', fullscreen.join() === 'true,false,true,false',
+      fullscreen.join());
+
+// A hidden page pauses the PC: the plasma's palette, which turns at every
+// frame, stands still until the page is shown again.
+await page.evaluate(() => {
+  Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+  document.dispatchEvent(new Event('visibilitychange'));
+});
+await sleep(500);
+const hiddenA = await page.screenshot();
+await sleep(1500);
+const hiddenB = await page.screenshot();
+check('hidden: the picture stands still', hiddenA.equals(hiddenB));
+await page.evaluate(() => {
+  Object.defineProperty(document, 'hidden', { configurable: true, get: () => false });
+  document.dispatchEvent(new Event('visibilitychange'));
+});
+await sleep(500);
+check('shown again: the plasma moves on', !(await page.screenshot()).equals(hiddenB));
+
+await page.setViewportSize({ width: 1000, height: 600 });
+await page.keyboard.press('Space');
+await waitForScene(page, 'pictures', 20) && check('a key moves on to the pictures', true);
+await waitForScene(page, 'fire', 30) && check('then the fire', true);
+const fireA = await page.screenshot();
+await sleep(400);
+const fireB = await page.screenshot();
+check('the fire burns (the picture changes)', !fireA.equals(fireB) && sceneOf(crop(decodePng(fireB), 100, 0, 800, 600)).scene === 'fire');
+
+await page.keyboard.press('Space');
+let ended = false;
+try {
+  await page.locator('#again').waitFor({ state: 'visible', timeout: 10000 });
+  ended = true;
+} catch (e) {}
+check('a key ends the demo and the page offers to play again', ended);
+if (ended) {
+  check('the button says so', (await page.textContent('#again')).trim() === 'Play again');
+  const box = await page.locator('#again').boundingBox();
+  img = await shot(page);
+  check('the page is black around the button',
+        allBlack(crop(img, 0, 0, 1000, Math.floor(box.y) - 2)) &&
+        allBlack(crop(img, 0, Math.ceil(box.y + box.height) + 2, 1000, 600 - Math.ceil(box.y + box.height) - 2)));
+  await Promise.all([page.waitForEvent('load'), page.click('#again')]);
+  (await waitForScene(page, 'plasma', 15)) && check('playing again starts the demo anew', true);
+}
+await page.close();
+
+// --- What the whole session showed -------------------------------------------------------
+check('no error on the console', consoleErrors.length === 0, consoleErrors.slice(0, 5).join(' | '));
+check('no request but the page itself', foreignRequests.length === 0 && ownRequests > 0,
+      `${foreignRequests.length} refused: ${foreignRequests.slice(0, 5).join(' ')}`);
+await browser.close();
+server.close();
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
