@@ -28,8 +28,8 @@
 namespace {
 
 struct Frame {
-  std::vector<UC> video = std::vector<UC>(64000);
-  std::vector<UC> dac = std::vector<UC>(768);
+  std::vector<UC> video = std::vector<UC>(kScreenBytes);
+  std::vector<UC> dac = std::vector<UC>(kPaletteBytes);
   Frame() {
     std::mt19937 rng(7);
     for (UC& v : video) v = UC(rng());
@@ -39,13 +39,13 @@ struct Frame {
 
 void BM_FrameToArgb(benchmark::State& state) {
   Frame f;
-  std::vector<std::uint32_t> argb(64000);
+  std::vector<std::uint32_t> argb(kScreenBytes);
   for (auto _ : state) {
     host::frameToArgb(f.video.data(), f.dac.data(), argb.data());
     benchmark::DoNotOptimize(argb.data());
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(std::int64_t(state.iterations()) * 64000);
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * kScreenBytes);
 }
 BENCHMARK(BM_FrameToArgb)->Unit(benchmark::kMicrosecond);
 

@@ -40,7 +40,7 @@ void demoFrame() {
   waitPort(0x3DA, 0x08, 0x08);
   waitPort(0x3DA, 0x08, 0x00);
   outp(0x3C8, 0);
-  for (int i = 0; i < 768; ++i) outp(0x3C9, UC(i & 63));
+  for (int i = 0; i < kPaletteBytes; ++i) outp(0x3C9, UC(i & 63));
   for (int i = 0; i < 66; ++i) waitPort(0x61, 0x10, (i & 1) ? 0x10 : 0x00);
   kbhit();
 }

@@ -19,8 +19,8 @@
 namespace {
 
 struct Frame {
-  std::vector<UC> video = std::vector<UC>(64000);
-  std::vector<UC> dac = std::vector<UC>(768);
+  std::vector<UC> video = std::vector<UC>(kScreenBytes);
+  std::vector<UC> dac = std::vector<UC>(kPaletteBytes);
   explicit Frame(unsigned seed) {
     std::mt19937 rng(seed);
     for (UC& v : video) v = UC(rng());
@@ -33,7 +33,7 @@ std::uint32_t modelPixel(const Frame& f, int w, int h, int k, int x, int y) {
   static thread_local std::vector<std::uint32_t> cache;
   static thread_local const Frame* cached = nullptr;
   if (cached != &f) {
-    cache.resize(64000);
+    cache.resize(kScreenBytes);
     host::frameToArgb(f.video.data(), f.dac.data(), cache.data());
     cached = &f;
   }
@@ -90,12 +90,12 @@ TEST(Scaler, MatchesTheBlowUpThenLinearFilterAtEverySize) {
 
 TEST(Scaler, WholeMultiplesRepeatEachPixelExactly) {
   Frame f(5);
-  std::vector<std::uint32_t> argb(64000);
+  std::vector<std::uint32_t> argb(kScreenBytes);
   host::frameToArgb(f.video.data(), f.dac.data(), argb.data());
   for (int k : {1, 2, 3}) {
     host::Scaler scaler;
     scaler.configure(320 * k, 200 * k, k);
-    std::vector<std::uint32_t> out(std::size_t(64000 * k * k));
+    std::vector<std::uint32_t> out(std::size_t(kScreenBytes * k * k));
     scaler.scale(f.video.data(), f.dac.data(), out.data(), std::ptrdiff_t(320 * k) * 4);
     int wrong = 0;
     for (int y = 0; y < 200 * k; ++y)

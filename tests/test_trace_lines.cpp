@@ -18,7 +18,7 @@ std::string lineOf(host::TraceLines& lines, const pc::Frame& f, int keys) {
 TEST(TraceLines, FormatAndChecksumsFollowTheFrame) {
   std::vector<UC> video(kScreenBytes, 0), dac(kPaletteBytes, 0);
   host::TraceLines lines;
-  pc::Frame f{3, 1234567 * pc::kTicksPerUs + 5, video.data(), dac.data(), 768};
+  pc::Frame f{3, 1234567 * pc::kTicksPerUs + 5, video.data(), dac.data(), kPaletteBytes};
   // CRC-32 of 64000 zero bytes and of 768 zero bytes.
   EXPECT_EQ(lineOf(lines, f, 2), "3\t1234567\t7dc291ab\tf5a0f415\t768\t2\n");
   video[kScreenBytes - 1] = 1;  // a change in the last byte is seen

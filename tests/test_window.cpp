@@ -31,19 +31,19 @@ TEST(Present, Dac6to8RoundsEveryLevelAndIgnoresTheHighBits) {
 }
 
 TEST(Present, FrameToArgbMapsEveryIndexAtEveryPositionThroughTheDac) {
-  std::vector<UC> dac(768);
+  std::vector<UC> dac(kPaletteBytes);
   for (int i = 0; i < 256; ++i) {
     dac[3 * i] = UC(i & 63);
     dac[3 * i + 1] = UC(i >> 2);
     dac[3 * i + 2] = UC((i * 7) & 63);
   }
   // Index (i * 13 + row) % 256: every index lands at every column mod 8.
-  std::vector<UC> video(64000);
-  for (int i = 0; i < 64000; ++i) video[i] = UC((i * 13 + i / 320) & 255);
-  std::vector<std::uint32_t> argb(64000, 0);
+  std::vector<UC> video(kScreenBytes);
+  for (int i = 0; i < kScreenBytes; ++i) video[i] = UC((i * 13 + i / 320) & 255);
+  std::vector<std::uint32_t> argb(kScreenBytes, 0);
   host::frameToArgb(video.data(), dac.data(), argb.data());
   int wrong = 0;
-  for (int i = 0; i < 64000; ++i) {
+  for (int i = 0; i < kScreenBytes; ++i) {
     int c = video[i];
     std::uint32_t want = 0xFF000000u | std::uint32_t(host::dac6to8(dac[3 * c])) << 16 |
                          std::uint32_t(host::dac6to8(dac[3 * c + 1])) << 8 | host::dac6to8(dac[3 * c + 2]);
@@ -161,7 +161,7 @@ TEST(SdlWindow, BothWaysOfDrawingFillTheAreaAndRedrawChangedRowsAlike) {
     host::Window window;
     window.open(how);
     SCOPED_TRACE(window.rendererName());
-    std::vector<UC> video(64000, 5), dac(768, 0);
+    std::vector<UC> video(kScreenBytes, 5), dac(kPaletteBytes, 0);
     // A renderer with vsync presents at most once per display frame: each
     // step waits longer than that, so that every step is presented.
     auto show = [&] {

@@ -166,8 +166,8 @@ struct Grab : pc::Sink {
   explicit Grab(std::uint64_t n) : want(n) {}
   void frame(const pc::Frame& f) override {
     if (f.number < want) return;
-    video.assign(f.video, f.video + 64000);
-    dac.assign(f.dac, f.dac + 768);
+    video.assign(f.video, f.video + kScreenBytes);
+    dac.assign(f.dac, f.dac + kPaletteBytes);
     throw Done{};
   }
 };

@@ -47,7 +47,7 @@ struct Image {
 
 // Draws line `i` and its number on a cleared screen, as the scene does.
 void drawLine(int i, bool withNumber) {
-  std::memset(pc::video(), 0, 64000);
+  std::memset(pc::video(), 0, kScreenBytes);
   _MCFlag = 0;
   _BkColor = kShadow;
   if (withNumber) gprintf(1, 2, SC(kLabel), "%d", i + 1);
@@ -64,8 +64,8 @@ int main(int argc, char** argv) {
   pc::boot(pc::Clock::Virtual);
   pc::int10(0x13);
   // The default VGA colours with the scene's text colours on top.
-  UC dac[768];
-  std::memcpy(dac, pc::dac(), 768);
+  UC dac[kPaletteBytes];
+  std::memcpy(dac, pc::dac(), kPaletteBytes);
   std::memcpy(dac + 720, _NullPlt, 48);
   dac[0] = dac[1] = dac[2] = 0;
 
