@@ -34,4 +34,33 @@ void frameToArgb(const UC* video, const UC* dac, std::uint32_t* argb) {
   }
 }
 
+std::bitset<200> ShownFrame::update(const UC* video, const UC* dac) {
+  std::bitset<200> differ;
+  if (!shown_) {
+    differ.set();
+    std::memcpy(video_.data(), video, kScreenBytes);
+    std::memcpy(dac_.data(), dac, kPaletteBytes);
+    shown_ = true;
+    return differ;
+  }
+  UC entryChanged[256] = {};
+  bool paletteChanged = false;
+  for (int i = 0; i < 256; ++i) {
+    entryChanged[i] = std::memcmp(dac + 3 * i, dac_.data() + 3 * i, 3) != 0;
+    paletteChanged = paletteChanged || entryChanged[i];
+  }
+  for (int y = 0; y < kScreenH; ++y) {
+    const UC* row = video + kScreenW * y;
+    UC* shownRow = video_.data() + kScreenW * y;
+    bool d = std::memcmp(row, shownRow, kScreenW) != 0;
+    for (int x = 0; paletteChanged && !d && x < kScreenW; ++x) d = entryChanged[row[x]] != 0;
+    if (d) {
+      differ.set(std::size_t(y));
+      std::memcpy(shownRow, row, kScreenW);
+    }
+  }
+  std::memcpy(dac_.data(), dac, kPaletteBytes);
+  return differ;
+}
+
 }  // namespace host

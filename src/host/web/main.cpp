@@ -21,6 +21,7 @@
 
 #include "host/capture/capture_options.h"  // the key schedule and frame limit of a virtual run
 #include "host/capture/trace_lines.h"
+#include "host/present.h"
 #include "host/window/scale.h"
 #include "host/web/browser.h"
 #include "pc/pc.h"
@@ -42,18 +43,10 @@ class PageSink : public pc::Sink {
   }
   void frame(const pc::Frame& f) override {
     takeKeys();
-    // Under a still palette only the rows that differ need drawing again;
-    // none differing (a still picture) leaves the page nothing to draw.
-    std::bitset<200> differ;
-    if (std::memcmp(dac_.data(), f.dac, kPaletteBytes) == 0) {
-      for (int y = 0; y < 200; ++y)
-        if (std::memcmp(video_.data() + 320 * y, f.video + 320 * y, 320) != 0) differ.set(std::size_t(y));
-    } else {
-      differ.set();
-      std::memcpy(dac_.data(), f.dac, kPaletteBytes);
-    }
+    // Only the rows that look different need drawing again; none (a still
+    // picture) leaves the page nothing to draw.
+    std::bitset<200> differ = shown_.update(f.video, f.dac);
     if (differ.none()) return;
-    std::memcpy(video_.data(), f.video, kScreenBytes);
     if (changed_.none()) web_frame_ready();
     changed_ |= differ;
   }
@@ -82,12 +75,12 @@ class PageSink : public pc::Sink {
     // DAC they come out as the bytes R, G, B, A that the page's canvas takes.
     UC swapped[kPaletteBytes];
     for (int i = 0; i < kPaletteBytes; i += 3) {
-      swapped[i] = dac_[std::size_t(i + 2)];
-      swapped[i + 1] = dac_[std::size_t(i + 1)];
-      swapped[i + 2] = dac_[std::size_t(i)];
+      swapped[i] = shown_.dac()[i + 2];
+      swapped[i + 1] = shown_.dac()[i + 1];
+      swapped[i + 2] = shown_.dac()[i];
     }
     auto bands = scaler_.bands(changed_);
-    scaler_.scale(video_.data(), swapped, area_.data(), std::ptrdiff_t(4) * scaler_.width(), &changed_);
+    scaler_.scale(shown_.video(), swapped, area_.data(), std::ptrdiff_t(4) * scaler_.width(), &changed_);
     changed_.reset();
     if (bands.empty()) return nullptr;
     first = bands.front().first;
@@ -100,8 +93,7 @@ class PageSink : public pc::Sink {
     for (; !keys_.empty(); keys_.pop_front()) pc::pushKey(keys_.front());  // a full buffer loses it
   }
 
-  std::vector<UC> video_ = std::vector<UC>(kScreenBytes);
-  std::vector<UC> dac_ = std::vector<UC>(kPaletteBytes);
+  host::ShownFrame shown_;  // the frame the page has been given
   std::bitset<200> changed_;  // VGA rows not yet on the page
   host::Scaler scaler_;
   std::vector<std::uint32_t> area_;

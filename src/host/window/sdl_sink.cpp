@@ -36,7 +36,7 @@ bool isFullscreenToggle(const SDL_Keysym& key) {
 }
 
 SdlSink::SdlSink() {
-  // SIGINT and SIGTERM are ours (see sdl_signals.h), not SDL's.
+  // SIGINT and SIGTERM are ours (see stop_signals.h), not SDL's.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Only drivers that show something on a screen. Without this SDL falls
   // back to its offscreen driver and "opens" a window nobody can see. A

@@ -153,7 +153,7 @@ void Window::close() {
   if (window_) SDL_DestroyWindow(window_);
   window_ = nullptr;
   prescale_ = 0;
-  shown_ = false;
+  onScreen_.forget();
   dirty_ = true;
   textureStale_ = true;
 }
@@ -184,34 +184,7 @@ void Window::makeTarget(int prescale) {
 
 void Window::show(const UC* video, const UC* dac) {
   if (!window_) return;
-  // Only the rows whose pixels differ, or that show a palette entry that
-  // changed, need drawing again; none differing is the frame on screen.
-  // (A fade or rotation changes every entry; a palette load of a picture
-  // often leaves the colours of other parts alone.)
-  std::bitset<200> differ;
-  if (shown_) {
-    UC entryChanged[256] = {};
-    bool paletteChanged = false;
-    for (int i = 0; i < 256; ++i) {
-      entryChanged[i] = std::memcmp(dac + 3 * i, lastDac_.data() + 3 * i, 3) != 0;
-      paletteChanged = paletteChanged || entryChanged[i];
-    }
-    for (int y = 0; y < 200; ++y) {
-      const UC* row = video + 320 * y;
-      bool d = std::memcmp(row, lastVideo_.data() + 320 * y, 320) != 0;
-      for (int x = 0; paletteChanged && !d && x < 320; ++x) d = entryChanged[row[x]] != 0;
-      if (d) {
-        differ.set(std::size_t(y));
-        std::memcpy(lastVideo_.data() + 320 * y, row, 320);
-      }
-    }
-    std::memcpy(lastDac_.data(), dac, kPaletteBytes);
-  } else {
-    differ.set();
-    std::memcpy(lastVideo_.data(), video, kScreenBytes);
-    std::memcpy(lastDac_.data(), dac, kPaletteBytes);
-    shown_ = true;
-  }
+  std::bitset<200> differ = onScreen_.update(video, dac);
   if (differ.none() && !dirty_) return;
   if (differ.any()) textureStale_ = true;
   changedRows_ |= differ;
@@ -219,7 +192,7 @@ void Window::show(const UC* video, const UC* dac) {
 }
 
 void Window::redrawIfNeeded() {
-  if (window_ && dirty_ && shown_) present();
+  if (window_ && dirty_ && onScreen_.shown()) present();
 }
 
 void Window::present() {
@@ -257,7 +230,7 @@ void Window::presentSurface() {
   if (shm_.isOpen()) {
     std::uint32_t* pixels = shm_.pixels(l.area.w, l.area.h);  // once the server is done with them
     if (!pixels) throw SdlError("cannot draw in the window");
-    scaler_.scale(lastVideo_.data(), lastDac_.data(), pixels, shm_.pitch(), &changedRows_);
+    scaler_.scale(onScreen_.video(), onScreen_.dac(), pixels, shm_.pitch(), &changedRows_);
     shm_.put(l.area.x, l.area.y, scaler_.bands(changedRows_), full, w, h);
     return;
   }
@@ -272,11 +245,11 @@ void Window::presentSurface() {
   if (direct) {
     if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) throw SdlError("cannot draw in the window");
     auto* at = static_cast<UC*>(s->pixels) + std::ptrdiff_t(l.area.y) * s->pitch + 4 * l.area.x;
-    scaler_.scale(lastVideo_.data(), lastDac_.data(), reinterpret_cast<std::uint32_t*>(at), s->pitch,
+    scaler_.scale(onScreen_.video(), onScreen_.dac(), reinterpret_cast<std::uint32_t*>(at), s->pitch,
                   &changedRows_);
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
   } else {
-    scaler_.scale(lastVideo_.data(), lastDac_.data(), static_cast<std::uint32_t*>(staging_->pixels),
+    scaler_.scale(onScreen_.video(), onScreen_.dac(), static_cast<std::uint32_t*>(staging_->pixels),
                   staging_->pitch, &changedRows_);
     SDL_Rect to = l.area;
     if (SDL_BlitSurface(staging_, nullptr, s, &to) != 0) throw SdlError("cannot draw in the window");
@@ -305,15 +278,15 @@ bool Window::presentRenderer() {
     if (presentCredit_ <= 0) return false;
     presentCredit_ -= 1;
   }
-  if (textureStale_ && shown_) {
+  if (textureStale_ && onScreen_.shown()) {
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(frame_, nullptr, &pixels, &pitch) != 0) throw SdlError("cannot fill the frame texture");
     if (pitch == 320 * 4) {
-      frameToArgb(lastVideo_.data(), lastDac_.data(), static_cast<std::uint32_t*>(pixels));
+      frameToArgb(onScreen_.video(), onScreen_.dac(), static_cast<std::uint32_t*>(pixels));
     } else {
       std::vector<std::uint32_t> argb(kScreenBytes);
-      frameToArgb(lastVideo_.data(), lastDac_.data(), argb.data());
+      frameToArgb(onScreen_.video(), onScreen_.dac(), argb.data());
       for (int y = 0; y < 200; ++y)
         std::memcpy(static_cast<UC*>(pixels) + y * pitch, argb.data() + 320 * y, 320 * 4);
     }

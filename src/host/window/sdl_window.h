@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "common/types.h"
+#include "host/present.h"
 #include "host/window/scale.h"
 #include "host/window/x11_shm.h"
 
@@ -103,10 +104,8 @@ class Window {
   double presentCredit_ = 1;
   const char* rendererName_ = "";
   bool dirty_ = true;
-  bool textureStale_ = true;       // frame_ does not hold lastVideo_ yet
-  bool shown_ = false;             // lastVideo_/lastDac_ hold the frame on screen
-  std::vector<UC> lastVideo_ = std::vector<UC>(kScreenBytes);
-  std::vector<UC> lastDac_ = std::vector<UC>(kPaletteBytes);
+  bool textureStale_ = true;       // frame_ does not hold onScreen_ yet
+  ShownFrame onScreen_;            // the frame the window shows
   std::bitset<200> changedRows_;   // VGA rows that differ from what the window shows
 };
 
