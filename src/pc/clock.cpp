@@ -122,7 +122,6 @@ void boot(Clock clock, Sink* sink, HostTime* host) {
   m.~Machine();
   new (&m) Machine();
   std::memset(videoMemory, 0, kScreenBytes);
-  m.clock = clock;
   m.sink = sink;
   if (clock == Clock::RealTime) {
     m.host = host ? host : &standardHostTime();

@@ -20,7 +20,6 @@ namespace pc {
 inline constexpr Ticks kNever = std::numeric_limits<Ticks>::max();
 
 struct Machine {
-  Clock clock = Clock::Virtual;
   Sink* sink = nullptr;
   Ticks now = 0;
   Ticks nextEvent = 0;
@@ -36,7 +35,7 @@ struct Machine {
   Dac dac;
   KeyBuffer keys;
   std::uint32_t randNext = 1;
-  // Real time only:
+  // Real time only (null in virtual time):
   HostTime* host = nullptr;
   std::int64_t hostEpoch = 0;  // host time (ns) of PC time 0
   Ticks hostSeen = 0;          // PC time the host clock is known to have reached
