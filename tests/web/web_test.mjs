@@ -9,10 +9,11 @@
 // from a web server); bad fragments give "trace error"; in real time the
 // plasma fills a 4:3 area between black bars in two window shapes; a
 // modifier key, Alt+Enter or a double click is no key for the demo (the
-// last two switch full screen); a hidden page pauses; a key moves on to the
-// pictures, the fire burns, a key ends the demo and the page offers to play
-// again, which starts it anew; nothing is logged as an error and no request
-// leaves the page.
+// last two switch full screen); a hidden page pauses; the program sleeps
+// until display refreshes, on timers while the speaker sounds; a key moves
+// on to the pictures, the fire burns, a key ends the demo and the page
+// offers to play again, which starts it anew; nothing is logged as an error
+// and no request leaves the page.
 import { spawnSync } from 'node:child_process';
 import { createServer } from 'node:http';
 import { readFileSync } from 'node:fs';
@@ -287,6 +288,34 @@ await page.evaluate(() => {
 });
 await sleep(500);
 check('shown again: the plasma moves on', !(await page.screenshot()).equals(hiddenB));
+
+// While the plasma plays the program is woken at display refreshes; while
+// the speaker sounds (and for a second after it stops) it sleeps on timers,
+// so that tones start and end between refreshes. The program is asleep
+// nearly all the time, so a few looks at the sleeper tell which it is. (The
+// demo itself never sounds: the page's speaker is set as the PC would.)
+async function sleepsOnTimers() {
+  let timed = 0;
+  for (let i = 0; i < 10; i++) {
+    timed += await page.evaluate(() => (pageSleeper.pending ? 1 : 0));
+    await sleep(37);
+  }
+  return timed;
+}
+const refreshed = await sleepsOnTimers();
+await page.evaluate(() => pageSpeaker(440));
+await sleep(200);
+const sounding = await sleepsOnTimers();
+const soundA = await page.screenshot();
+await sleep(300);
+const soundB = await page.screenshot();
+await page.evaluate(() => pageSpeaker(0));
+await sleep(1300);
+const silentAgain = await sleepsOnTimers();
+check('sleeps wait for refreshes, on timers while the speaker sounds, and for refreshes again after it',
+      refreshed === 0 && sounding >= 8 && silentAgain === 0,
+      `timer sleeps seen in 10 looks: ${refreshed}, ${sounding}, ${silentAgain}`);
+check('with the speaker sounding the plasma moves on', !soundA.equals(soundB));
 
 await page.setViewportSize({ width: 1000, height: 600 });
 await page.keyboard.press('Space');

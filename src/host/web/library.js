@@ -9,6 +9,9 @@ mergeInto(LibraryManager.library, {
   // The one import Asyncify suspends the program in.
   web_sleep_until_ms__deps: ['$Asyncify'],
   web_sleep_until_ms: function (ms) {
+    // The clock is there already: go on without giving the thread back.
+    // (Waking up, Asyncify calls this again to finish the sleep.)
+    if (Asyncify.state === Asyncify.State.Normal && pageAwake(ms)) return;
     Asyncify.handleSleep(function (wakeUp) {
       pageSleep(ms, wakeUp);
     });

@@ -28,26 +28,84 @@ function pageRunningNow() {
 }
 
 // --- Sleeping ---------------------------------------------------------------------------
-// The program sleeps until a reading of the running clock, on a timer. A
-// sleep shorter than 4 ms wakes up through a message after its timer, so
-// that the timer of the sleep after it is not nested in a timer (browsers
-// hold deeply nested timers to 4 ms at least). It wakes up to 1 ms early:
-// the PC sleeps once a frame, at the retrace start, and runs up to a frame
-// ahead of the host between retraces anyway, so that much early only moves
-// the frame's hand-over by it, whereas timers that fire late would add up.
+// The program sleeps until a reading of the running clock. Its frames are
+// seen only at display refreshes, so while they change it is woken at the
+// refresh at which the clock is less than 1 ms short of that reading, and
+// the same turn of the event loop then draws the frame it handed over: one
+// wake-up of the page per refresh, where a timer for the sleep and another
+// turn for the drawing cost the browser twice. (The PC runs up to a frame
+// ahead of the host between retraces anyway; the frame a refresh shows is
+// the newest one due by then, as it would be with timers.)
+// A sleep wakes up on a timer instead, as near its time as the browser's
+// timers go, while the speaker sounds and for a second after its last
+// change (tones must start and end between refreshes too), and while the
+// picture stands still (a refresh that draws nothing costs the browser more
+// than a timer).
 var pageSleeper = { target: 0, wakeUp: null, timer: 0, pending: false };
-var pageChannel = new MessageChannel();
-pageChannel.port1.onmessage = function () {
-  pageSleeper.pending = false;
-  pageCheckSleeper();
-};
+var pageRefreshRequested = false;
+var pageTurnStart = 0;       // when the program last got the thread
+var pageToneChanged = -1e9;  // performance.now() of the speaker's last change
+var pageLastDraw = -1e9;     // performance.now() of the last refresh that drew
+
+// A program that is behind keeps the thread without sleeping, but not for
+// longer than this: the page must still draw and take keys.
+var pageLongestTurnMs = 50;
+
+// The sleep import asks this first: true when the clock is there already
+// and the program may go on without giving the thread back.
+function pageAwake(target) {
+  return target - pageRunningNow() < 1 && !document.hidden &&
+         performance.now() - pageTurnStart < pageLongestTurnMs;
+}
 
 // A sleep until +Infinity never ends: the program stops there.
 function pageSleep(target, wakeUp) {
   pageSleeper.target = target;
   pageSleeper.wakeUp = wakeUp;
-  pageArmSleeper();
+  if (pageTimed()) pageArmSleeper();
+  else pageRequestRefresh();
 }
+
+function pageTimed() {
+  var now = performance.now();
+  return pageTone !== 0 || now - pageToneChanged < 1000 || now - pageLastDraw > 100;
+}
+
+function pageWake() {
+  var wakeUp = pageSleeper.wakeUp;
+  pageSleeper.wakeUp = null;
+  pageTurnStart = performance.now();
+  wakeUp();  // the program runs until its next sleep
+}
+
+function pageRequestRefresh() {
+  if (pageRefreshRequested) return;
+  pageRefreshRequested = true;
+  requestAnimationFrame(pageRefresh);
+}
+
+// A display refresh: wakes the program if its time has come (unless a
+// timer does that), then draws what it handed over.
+function pageRefresh() {
+  pageRefreshRequested = false;
+  var s = pageSleeper;
+  if (s.wakeUp && !s.pending && isFinite(s.target)) {
+    if (pageTimed()) pageArmSleeper();  // the speaker has just started
+    else if (s.target - pageRunningNow() < 1) pageWake();
+    else pageRequestRefresh();
+  }
+  if (pageDrawRequested) pageDraw();
+}
+
+// On a timer: a sleep shorter than 4 ms wakes up through a message after
+// its timer, so that the timer of the sleep after it is not nested in a
+// timer (browsers hold deeply nested timers to 4 ms at least). It wakes up
+// to 1 ms early, as at a refresh: timers that fire late would add up.
+var pageChannel = new MessageChannel();
+pageChannel.port1.onmessage = function () {
+  pageSleeper.pending = false;
+  pageCheckSleeper();
+};
 
 function pageArmSleeper() {
   var s = pageSleeper;
@@ -57,8 +115,6 @@ function pageArmSleeper() {
   if (ms < 1) {
     pageChannel.port2.postMessage(0);  // back after one turn of the event loop
   } else if (ms >= 4) {
-    // Most sleeps last until the next retrace, some 13 ms: a nested timer's
-    // 4 ms floor does not touch them.
     s.timer = setTimeout(pageTimerDone, Math.floor(ms));
   } else {
     s.timer = setTimeout(pageTimerThenMessage, Math.floor(ms));
@@ -78,16 +134,14 @@ function pageTimerThenMessage() {
 
 function pageCheckSleeper() {
   var s = pageSleeper;
-  if (!s.wakeUp || document.hidden) return;  // shown again: visibilitychange arms it
-  if (s.target - pageRunningNow() >= 1) {
-    pageArmSleeper();
-    return;
-  }
-  var wakeUp = s.wakeUp;
-  s.wakeUp = null;
-  wakeUp();
+  if (!s.wakeUp || document.hidden) return;  // shown again: visibilitychange goes on
+  if (!pageTimed()) pageRequestRefresh();  // silent again: the next refresh decides
+  else if (s.target - pageRunningNow() >= 1) pageArmSleeper();
+  else pageWake();
 }
 
+// Hidden, the page gets no refreshes and its timers are cleared: the
+// program sleeps on until the page is shown again.
 document.addEventListener('visibilitychange', function () {
   var s = pageSleeper;
   if (document.hidden) {
@@ -100,7 +154,8 @@ document.addEventListener('visibilitychange', function () {
   } else {
     if (pageHiddenSince !== null) pageHiddenTotal += performance.now() - pageHiddenSince;
     pageHiddenSince = null;
-    pageArmSleeper();
+    if (pageTimed()) pageArmSleeper();
+    else pageRequestRefresh();
   }
 });
 
@@ -157,13 +212,14 @@ function pageDraw() {
   if (!pageImage || pageImage.data.buffer !== HEAPU8.buffer || pageImage.data.byteOffset !== p)
     pageImage = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, p, 4 * a.w * a.h), a.w, a.h);
   var first = HEAP32[pageBand >> 2], end = HEAP32[(pageBand >> 2) + 1];
+  pageLastDraw = performance.now();
   pageScreenContext.putImageData(pageImage, a.x, a.y, 0, first, a.w, end - first);
 }
 
 function pageRequestDraw() {
   if (pageDrawRequested || !pageShowing) return;
   pageDrawRequested = true;
-  requestAnimationFrame(pageDraw);
+  pageRequestRefresh();
 }
 
 // --- The display mode and the end ------------------------------------------------------
@@ -236,6 +292,7 @@ function pageUnlockAudio() {
 }
 
 function pageSpeaker(hz) {
+  if (hz !== pageTone) pageToneChanged = performance.now();
   pageTone = hz;
   var a = pageAudio;
   if (!a) return;
