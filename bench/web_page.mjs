@@ -1,18 +1,30 @@
 // Figures of the web page in Debian's Chromium (not a test: the numbers
 // move with the machine's load).
 //
-//   node bench/web_page.mjs speed [RUNS]   the virtual-clock trace of the default
-//                                          keys inside the page, as a multiple of
-//                                          real time (the page's own summary line)
-//   node bench/web_page.mjs cpu [--headed] the host CPU (user+sys, from /proc) of all
-//                                          the browser's processes over the default
-//                                          real-time run: keys at 10.1 s and 37.2 s,
-//                                          as the native window's figure is taken;
-//                                          --headed: a browser window on $DISPLAY
-//                                          (e.g. Xvfb) instead of headless
+//   node bench/web_page.mjs speed [RUNS]    the virtual-clock trace of the default
+//                                           keys inside the page, as a multiple of
+//                                           real time (the page's own summary line)
+//   node bench/web_page.mjs cpu [--headed]  the host CPU (user+sys, from /proc) of all
+//                                           the browser's processes over the default
+//                                           real-time run, 960x720
+//   node bench/web_page.mjs floor           the same browser over 38 s of a blank
+//                                           page, and of a page that only asks for
+//                                           every display refresh and does nothing
+//   node bench/web_page.mjs compare [RUNS]  cpu, floor and the native window
+//                                           (bench/window_cpu.sh, 960x720) in turn
+//
+// The browser is started, left on a blank page for 5 s, and measured from
+// the moment it is sent to the page: what it spends starting up (its own
+// pages among them) belongs to no page. The keys go in as in the native
+// window's figure, at the host times of frames 700 and 2600 on the page's
+// own running clock (a key for frame n enters the buffer at the hand-over
+// of frame n-1, (412 + 449 (n-1)) CRT lines after the switch to mode 13h).
+// --headed: a browser window on $DISPLAY (e.g. Xvfb) instead of headless.
 //
 // Run from the repository root after `make web` and `make test` (which
-// installs the driver in tests/web/node_modules).
+// installs the driver in tests/web/node_modules); compare also needs
+// `make bench-window`'s tools and build/release/bin/vgademo.
+import { spawnSync } from 'node:child_process';
 import { readFileSync, readdirSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -22,16 +34,117 @@ const { chromium } = await import(pathToFileURL(`${root}/tests/web/node_modules/
 const pageUrl = pathToFileURL(`${root}/build/web/vgademo.html`).href;
 const [mode = 'speed', arg] = process.argv.slice(2);
 const headed = arg === '--headed';
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-const browser = await chromium.launch({
+const launch = () => chromium.launch({
   executablePath: '/usr/bin/chromium',
   headless: !headed,
   args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
          '--disable-component-update', '--disable-sync'],
 });
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// --- CPU of the browser's processes ------------------------------------------------
+const ticksPerSecond = 100;  // USER_HZ on Linux
+
+// The browser is this script's child; everything below it is the browser's.
+function browserTree() {
+  const parent = new Map();
+  for (const p of readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
+    try {
+      const stat = readFileSync(`/proc/${p}/stat`, 'utf8');
+      parent.set(p, stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+    } catch (e) {}  // gone meanwhile
+  }
+  const out = new Set([String(process.pid)]);
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const [p, pp] of parent) if (!out.has(p) && out.has(pp)) out.add(p), (grew = true);
+  }
+  out.delete(String(process.pid));
+  return out;
+}
+
+// user+sys ticks of each process, with what its reaped children used.
+function cpuTicks() {
+  const ticks = new Map();
+  for (const p of browserTree()) {
+    try {
+      const f = readFileSync(`/proc/${p}/stat`, 'utf8');
+      const v = f.slice(f.lastIndexOf(')') + 2).split(' ').map(Number);
+      ticks.set(p, v[11] + v[12] + v[13] + v[14]);  // utime stime cutime cstime
+    } catch (e) {}
+  }
+  return ticks;
+}
+
+// What the browser used between two readings, in all and by process type.
+function used(before, after, wall) {
+  let all = 0;
+  const parts = [];
+  for (const [p, t] of after) {
+    const d = t - (before.get(p) || 0);
+    all += d;
+    let type = 'browser';
+    try {
+      type = (readFileSync(`/proc/${p}/cmdline`, 'utf8').match(/--type=([\w-]+)/) || [0, 'browser'])[1];
+    } catch (e) {}
+    if (d >= 5) parts.push(`${type} ${(d / ticksPerSecond).toFixed(2)}`);
+  }
+  const seconds = all / ticksPerSecond;
+  return `${seconds.toFixed(2)} s user+sys in ${wall.toFixed(1)} s (${((100 * seconds) / wall).toFixed(1)}% of one core); ` +
+         `by process: ${parts.join(', ')}`;
+}
+
+// A settled browser on a blank page of the given size.
+async function settledPage(browser) {
+  const context = await browser.newContext({ viewport: { width: 960, height: 720 } });
+  const page = await context.newPage();
+  await page.goto('about:blank');
+  await sleep(5000);
+  return page;
+}
+
+// Host seconds from the switch to mode 13h to the hand-over of frame n-1.
+const keyAt = (n) => ((412 + 449 * (n - 1)) * 32000) / 1007 / 1e6;
+
+async function pageRun() {
+  const browser = await launch();
+  const page = await settledPage(browser);
+  const before = cpuTicks();
+  const t0 = Date.now();
+  await page.goto(pageUrl);
+  await page.waitForFunction(() => typeof pageShownAt !== "undefined" && pageShownAt !== null, null, { timeout: 30000 });
+  for (const n of [700, 2600]) {
+    const [now, shown] = await page.evaluate(() => [pageRunningNow(), pageShownAt]);
+    await sleep(shown + 1000 * keyAt(n) - now);
+    await page.keyboard.press('Space');
+  }
+  await page.locator('#again').waitFor({ state: 'visible', timeout: 30000 });
+  const line = `page ${headed ? 'headed' : 'headless'}, 960x720: ${used(before, cpuTicks(), (Date.now() - t0) / 1000)}`;
+  await browser.close();
+  return line;
+}
+
+async function floorRuns() {
+  const lines = [];
+  const browser = await launch();
+  const page = await settledPage(browser);
+  for (const [name, script] of [
+    ['blank page', ''],
+    ['a page asking for every refresh', 'function f() { requestAnimationFrame(f); } requestAnimationFrame(f);'],
+  ]) {
+    const before = cpuTicks();
+    const t0 = Date.now();
+    await page.setContent(`<!doctype html><body style="background:#000"><script>${script}</script>`);
+    await sleep(38000);
+    lines.push(`floor, ${name}: ${used(before, cpuTicks(), (Date.now() - t0) / 1000)}`);
+  }
+  await browser.close();
+  return lines;
+}
 
 if (mode === 'speed') {
+  const browser = await launch();
   const runs = Number(arg || 5);
   for (let i = 0; i < runs; i++) {
     const page = await browser.newPage();
@@ -44,71 +157,21 @@ if (mode === 'speed') {
     console.log(summary);
     await page.close();
   }
+  await browser.close();
 } else if (mode === 'cpu') {
-  // user+sys ticks of each process in the browser's tree, with what its
-  // reaped children used.
-  const ticksPerSecond = 100;  // USER_HZ on Linux
-  function tree(pid) {
-    const all = readdirSync('/proc').filter((d) => /^\d+$/.test(d));
-    const parent = new Map();
-    for (const p of all) {
-      try {
-        const stat = readFileSync(`/proc/${p}/stat`, 'utf8');
-        parent.set(p, stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      } catch (e) {}  // gone meanwhile
-    }
-    const out = new Set([String(pid)]);
-    for (let grew = true; grew;) {
-      grew = false;
-      for (const [p, pp] of parent) if (!out.has(p) && out.has(pp)) out.add(p), (grew = true);
-    }
-    return out;
+  console.log(await pageRun());
+} else if (mode === 'floor') {
+  for (const line of await floorRuns()) console.log(line);
+} else if (mode === 'compare') {
+  const runs = Number(arg || 3);
+  for (let i = 0; i < runs; i++) {
+    console.log(await pageRun());
+    for (const line of await floorRuns()) console.log(line);
+    const native = spawnSync('bash', ['bench/window_cpu.sh', 'build/release/bin', '1', '960x720'],
+                             { cwd: root, encoding: 'utf8' });
+    process.stdout.write(`native: ${native.stdout}${native.stderr}`);
   }
-  function cpuTicks(pids) {
-    const ticks = new Map();
-    for (const p of pids) {
-      try {
-        const f = readFileSync(`/proc/${p}/stat`, 'utf8');
-        const v = f.slice(f.lastIndexOf(')') + 2).split(' ').map(Number);
-        ticks.set(p, v[11] + v[12] + v[13] + v[14]);  // utime stime cutime cstime
-      } catch (e) {}
-    }
-    return ticks;
-  }
-  // The browser is this script's child; everything below it is the browser's.
-  const browserTree = () => {
-    const t = tree(process.pid);
-    t.delete(String(process.pid));
-    return t;
-  };
-  const context = await browser.newContext({ viewport: { width: 960, height: 720 } });
-  const page = await context.newPage();
-  const before = cpuTicks(browserTree());
-  const t0 = Date.now();
-  await page.goto(pageUrl);
-  await sleep(10100 - (Date.now() - t0));
-  await page.keyboard.press('Space');
-  await sleep(37200 - (Date.now() - t0));
-  await page.keyboard.press('Space');
-  await page.locator('#again').waitFor({ state: 'visible', timeout: 30000 });
-  const wall = (Date.now() - t0) / 1000;
-  const after = cpuTicks(browserTree());
-  let used = 0;
-  const parts = [];
-  for (const [p, t] of after) {
-    const d = t - (before.get(p) || 0);
-    used += d;
-    let type = 'browser';
-    try {
-      type = (readFileSync(`/proc/${p}/cmdline`, 'utf8').match(/--type=([\w-]+)/) || [0, 'browser'])[1];
-    } catch (e) {}
-    if (d > 0) parts.push(`${type} ${(d / ticksPerSecond).toFixed(2)}`);
-  }
-  const seconds = used / ticksPerSecond;
-  console.log(`browser ${headed ? 'headed' : 'headless'}, 960x720: ${seconds.toFixed(2)} s user+sys in ` +
-              `${wall.toFixed(1)} s (${((100 * seconds) / wall).toFixed(1)}% of one core); by process: ${parts.join(", ")}`);
 } else {
-  console.error('usage: node bench/web_page.mjs speed [RUNS] | cpu [--headed]');
+  console.error('usage: node bench/web_page.mjs speed [RUNS] | cpu [--headed] | floor | compare [RUNS]');
   process.exitCode = 2;
 }
-await browser.close();

@@ -172,6 +172,7 @@ var pageImage = null;        // ImageData over the program's pixels of the area
 var pageBand = 0;            // two ints in the program's memory: the rows written
 var pageShowing = false;     // mode 13h: the picture is up
 var pageDrawRequested = false;
+var pageShownAt = null;      // the running clock when the picture first went up (for bench/web_page.mjs)
 
 // The 4:3 area of a w x h canvas and the whole factor of the blow-up: the
 // smallest that is at least the area's height over 200.
@@ -231,6 +232,7 @@ pageAgain.addEventListener('click', function () {
 
 function pageMode(mode) {
   if (mode === 0x13) {
+    if (pageShownAt === null) pageShownAt = pageRunningNow();
     pageShowing = true;
     pageEnd.hidden = true;
     pageResize();
