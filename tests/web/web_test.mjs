@@ -292,24 +292,26 @@ check('shown again: the plasma moves on', !(await page.screenshot()).equals(hidd
 // While the plasma plays the program is woken at display refreshes; while
 // the speaker sounds (and for a second after it stops) it sleeps on timers,
 // so that tones start and end between refreshes. The program is asleep
-// nearly all the time, so a few looks at the sleeper tell which it is. (The
-// demo itself never sounds: the page's speaker is set as the PC would.)
+// nearly all the time, so a few looks at the sleeper in the worker tell
+// which it is. (The demo itself never sounds: the worker's speaker is set
+// as the PC would.)
 async function sleepsOnTimers() {
   let timed = 0;
   for (let i = 0; i < 10; i++) {
-    timed += await page.evaluate(() => (pageSleeper.pending ? 1 : 0));
+    timed += await page.evaluate(() => pageSleeperState().then((s) => (s.pending ? 1 : 0)));
     await sleep(37);
   }
   return timed;
 }
+check('the program runs in a worker', page.workers().length === 1, `${page.workers().length} workers`);
 const refreshed = await sleepsOnTimers();
-await page.evaluate(() => pageSpeaker(440));
+await page.evaluate(() => pageSetTone(440));
 await sleep(200);
 const sounding = await sleepsOnTimers();
 const soundA = await page.screenshot();
 await sleep(300);
 const soundB = await page.screenshot();
-await page.evaluate(() => pageSpeaker(0));
+await page.evaluate(() => pageSetTone(0));
 await sleep(1300);
 const silentAgain = await sleepsOnTimers();
 check('sleeps wait for refreshes, on timers while the speaker sounds, and for refreshes again after it',

@@ -1,6 +1,6 @@
 // The imports of the page's program (browser.h): the running clock, the
 // sleep that returns to the event loop, the display mode, the speaker and
-// the trace's end. The page's state and drawing are in page.js.
+// the trace's end. The worker's state and drawing are in program.js.
 mergeInto(LibraryManager.library, {
   web_now_ms: function () {
     return pageRunningNow();

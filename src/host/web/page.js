@@ -1,6 +1,8 @@
-// The page around the program: its clock, its sleeps, the picture, the
-// keyboard, the speaker, full screen, the end of the demo and the trace.
-// Runs before the program starts (emcc --pre-js), in the program's scope.
+// The page's own thread: it starts the program in a dedicated worker
+// (program.js and the program, from the page's <script id="program">),
+// hands it the canvas, and keeps what only the page can do: the keyboard,
+// full screen, the page's size and visibility, the speaker (Web Audio), the
+// end of the demo and the trace's text.
 
 // --- The URL fragment ---------------------------------------------------------------
 // "#trace" or "#trace=F,F,..." runs the virtual-clock trace (main.cpp); any
@@ -14,242 +16,127 @@ var pageFragment = (function () {
   }
 })();
 var pageTracing = pageFragment.lastIndexOf('trace', 0) === 0;
-Module['arguments'] = [pageFragment];
 
 // --- The running clock ----------------------------------------------------------------
-// The browser's monotonic clock less the time the page was hidden: while the
-// page is hidden it stands still, so the PC pauses where it was and does not
-// race ahead to catch up afterwards.
+// The browser's monotonic clock less the time the page was hidden, as the
+// worker keeps it for the program (read here by bench/web_page.mjs).
 var pageHiddenTotal = 0;
 var pageHiddenSince = document.hidden ? performance.now() : null;
+var pageShownAt = null;  // the running clock when the picture first went up
 
 function pageRunningNow() {
   return (pageHiddenSince !== null ? pageHiddenSince : performance.now()) - pageHiddenTotal;
 }
 
-// --- Sleeping ---------------------------------------------------------------------------
-// The program sleeps until a reading of the running clock. Its frames are
-// seen only at display refreshes, so while they change it is woken at the
-// refresh at which the clock is less than 1 ms short of that reading, and
-// the same turn of the event loop then draws the frame it handed over: one
-// wake-up of the page per refresh, where a timer for the sleep and another
-// turn for the drawing cost the browser twice. (The PC runs up to a frame
-// ahead of the host between retraces anyway; the frame a refresh shows is
-// the newest one due by then, as it would be with timers.)
-// A sleep wakes up on a timer instead, as near its time as the browser's
-// timers go, while the speaker sounds and for a second after its last
-// change (tones must start and end between refreshes too), and while the
-// picture stands still (a refresh that draws nothing costs the browser more
-// than a timer).
-var pageSleeper = { target: 0, wakeUp: null, timer: 0, pending: false };
-var pageRefreshRequested = false;
-var pageTurnStart = 0;       // when the program last got the thread
-var pageToneChanged = -1e9;  // performance.now() of the speaker's last change
-var pageLastDraw = -1e9;     // performance.now() of the last refresh that drew
+// --- The worker -----------------------------------------------------------------------
+// Its script is the text of a script element that does not run here, made
+// into a blob: URL (allowed by the page's content policy as a worker's
+// source and nothing else), so the page still loads nothing.
+var pageScreen = document.getElementById('screen');
+var pageWorker = (function () {
+  var init = { fragment: pageFragment, timeOrigin: performance.timeOrigin, hidden: document.hidden,
+               hiddenTotal: pageHiddenTotal, hiddenSince: pageHiddenSince };
+  var text = document.getElementById('program').textContent;
+  var url = URL.createObjectURL(new Blob(['var pageInit = ' + JSON.stringify(init) + ';\n', text],
+                                         { type: 'text/javascript' }));
+  var worker = new Worker(url);
+  var canvas = pageScreen.transferControlToOffscreen();
+  worker.postMessage({ type: 'canvas', canvas: canvas, size: pageSize() }, [canvas]);
+  worker.onmessage = function (e) {
+    if (url) URL.revokeObjectURL(url);  // the worker has its script
+    url = null;
+    pageMessage(e.data);
+  };
+  worker.onerror = function (e) {
+    pageShowing = false;
+    if (pageTracing) pageTraceDone('the program stopped: ' + e.message, false);
+  };
+  return worker;
+})();
 
-// A program that is behind keeps the thread without sleeping, but not for
-// longer than this: the page must still draw and take keys.
-var pageLongestTurnMs = 50;
-
-// The sleep import asks this first: true when the clock is there already
-// and the program may go on without giving the thread back.
-function pageAwake(target) {
-  return target - pageRunningNow() < 1 && !document.hidden &&
-         performance.now() - pageTurnStart < pageLongestTurnMs;
-}
-
-// A sleep until +Infinity never ends: the program stops there.
-function pageSleep(target, wakeUp) {
-  pageSleeper.target = target;
-  pageSleeper.wakeUp = wakeUp;
-  if (pageTimed()) pageArmSleeper();
-  else pageRequestRefresh();
-}
-
-function pageTimed() {
-  var now = performance.now();
-  return pageTone !== 0 || now - pageToneChanged < 1000 || now - pageLastDraw > 100;
-}
-
-function pageWake() {
-  var wakeUp = pageSleeper.wakeUp;
-  pageSleeper.wakeUp = null;
-  pageTurnStart = performance.now();
-  wakeUp();  // the program runs until its next sleep
-}
-
-function pageRequestRefresh() {
-  if (pageRefreshRequested) return;
-  pageRefreshRequested = true;
-  requestAnimationFrame(pageRefresh);
-}
-
-// A display refresh: wakes the program if its time has come (unless a
-// timer does that), then draws what it handed over.
-function pageRefresh() {
-  pageRefreshRequested = false;
-  var s = pageSleeper;
-  if (s.wakeUp && !s.pending && isFinite(s.target)) {
-    if (pageTimed()) pageArmSleeper();  // the speaker has just started
-    else if (s.target - pageRunningNow() < 1) pageWake();
-    else pageRequestRefresh();
-  }
-  if (pageDrawRequested) pageDraw();
-}
-
-// On a timer: a sleep shorter than 4 ms wakes up through a message after
-// its timer, so that the timer of the sleep after it is not nested in a
-// timer (browsers hold deeply nested timers to 4 ms at least). It wakes up
-// to 1 ms early, as at a refresh: timers that fire late would add up.
-var pageChannel = new MessageChannel();
-pageChannel.port1.onmessage = function () {
-  pageSleeper.pending = false;
-  pageCheckSleeper();
-};
-
-function pageArmSleeper() {
-  var s = pageSleeper;
-  if (!s.wakeUp || s.pending || document.hidden || !isFinite(s.target)) return;
-  s.pending = true;
-  var ms = s.target - pageRunningNow();
-  if (ms < 1) {
-    pageChannel.port2.postMessage(0);  // back after one turn of the event loop
-  } else if (ms >= 4) {
-    s.timer = setTimeout(pageTimerDone, Math.floor(ms));
-  } else {
-    s.timer = setTimeout(pageTimerThenMessage, Math.floor(ms));
+function pageMessage(m) {
+  switch (m.type) {
+    case 'mode': pageMode(m); break;
+    case 'speaker': pageSpeaker(m.hz); break;
+    case 'trace': pageTraceDone(m.text, m.ok); break;
+    case 'print': console.log(m.text); break;
+    case 'printErr': console.warn(m.text); break;
+    case 'sleeper': pageSleeperAnswer(m); break;
+    case 'abort':
+      pageShowing = false;
+      if (pageTracing) pageTraceDone('the program stopped: ' + m.what, false);
+      break;
   }
 }
 
-function pageTimerDone() {
-  pageSleeper.timer = 0;
-  pageSleeper.pending = false;
-  pageCheckSleeper();
+// How the program sleeps now, {pending, asleep}: pending while it waits on
+// a timer (or the message after one) rather than for a display refresh.
+// For tests.
+var pageSleeperQuestions = new Map();
+var pageSleeperAsked = 0;
+function pageSleeperState() {
+  var id = ++pageSleeperAsked;
+  return new Promise(function (resolve) {
+    pageSleeperQuestions.set(id, resolve);
+    pageWorker.postMessage({ type: 'sleeper', id: id });
+  });
+}
+function pageSleeperAnswer(m) {
+  var resolve = pageSleeperQuestions.get(m.id);
+  pageSleeperQuestions.delete(m.id);
+  if (resolve) resolve({ pending: m.pending, asleep: m.asleep });
 }
 
-function pageTimerThenMessage() {
-  pageSleeper.timer = 0;
-  pageChannel.port2.postMessage(0);
+// The speaker set as the PC sets it, in the worker. For tests.
+function pageSetTone(hz) {
+  pageWorker.postMessage({ type: 'tone', hz: hz });
 }
 
-function pageCheckSleeper() {
-  var s = pageSleeper;
-  if (!s.wakeUp || document.hidden) return;  // shown again: visibilitychange goes on
-  if (!pageTimed()) pageRequestRefresh();  // silent again: the next refresh decides
-  else if (s.target - pageRunningNow() >= 1) pageArmSleeper();
-  else pageWake();
-}
-
-// Hidden, the page gets no refreshes and its timers are cleared: the
+// Hidden, the PC pauses: the worker's running clock stands still and the
 // program sleeps on until the page is shown again.
 document.addEventListener('visibilitychange', function () {
-  var s = pageSleeper;
   if (document.hidden) {
     if (pageHiddenSince === null) pageHiddenSince = performance.now();
-    if (s.timer) {
-      clearTimeout(s.timer);
-      s.timer = 0;
-      s.pending = false;
-    }
   } else {
     if (pageHiddenSince !== null) pageHiddenTotal += performance.now() - pageHiddenSince;
     pageHiddenSince = null;
-    if (pageTimed()) pageArmSleeper();
-    else pageRequestRefresh();
   }
+  pageWorker.postMessage({ type: 'hidden', hidden: document.hidden });
 });
 
-// --- The picture -------------------------------------------------------------------------
-// As in the window front end, by the same scaler (src/host/window/scale.cpp): the
-// 320x200 frame blown up by a whole factor with nearest filtering, then
-// filtered linearly into the largest 4:3 area of the page (320x200 shown
-// as 320x240), black bars around it. The program writes the area's pixels;
-// the page puts the rows that changed on its canvas.
-var pageScreen = document.getElementById('screen');
-var pageScreenContext = pageScreen.getContext('2d', { alpha: false });
-var pageArea = null;         // {x, y, w, h, k} in canvas pixels
-var pageImage = null;        // ImageData over the program's pixels of the area
-var pageBand = 0;            // two ints in the program's memory: the rows written
-var pageShowing = false;     // mode 13h: the picture is up
-var pageDrawRequested = false;
-var pageShownAt = null;      // the running clock when the picture first went up (for bench/web_page.mjs)
-
-// The 4:3 area of a w x h canvas and the whole factor of the blow-up: the
-// smallest that is at least the area's height over 200.
-function pageLayout(w, h) {
-  var aw = w, ah = h;
-  if (3 * w >= 4 * h) aw = Math.floor((4 * h + 1) / 3);
-  else ah = Math.floor((3 * w + 2) / 4);
-  aw = Math.min(aw, w, 16384);
-  ah = Math.min(ah, h, 16384);
-  var k = Math.min(Math.max(Math.ceil(ah / 200), 1), 64);
-  return { x: Math.floor((w - aw) / 2), y: Math.floor((h - ah) / 2), w: aw, h: ah, k: k };
-}
-
-function pageResize() {
+// --- The picture's size ---------------------------------------------------------------------
+// The canvas covers the page; the worker gives it as many pixels as the
+// page has device pixels and lays the picture out in them.
+function pageSize() {
   var dpr = window.devicePixelRatio || 1;
-  var w = Math.max(1, Math.round(window.innerWidth * dpr));
-  var h = Math.max(1, Math.round(window.innerHeight * dpr));
-  if (pageScreen.width !== w || pageScreen.height !== h) {
-    pageScreen.width = w;  // clears it
-    pageScreen.height = h;
-  }
-  pageScreenContext.fillStyle = '#000';
-  pageScreenContext.fillRect(0, 0, w, h);
-  pageArea = pageLayout(w, h);
-  pageImage = null;
-  if (!pageBand) pageBand = _malloc(8);
-  Module['_web_layout'](pageArea.w, pageArea.h, pageArea.k);  // asks for a full picture
+  return [Math.max(1, Math.round(window.innerWidth * dpr)), Math.max(1, Math.round(window.innerHeight * dpr))];
 }
 
-// At the display refresh after the program handed over a new frame (or the
-// area changed): the rows of the area that changed.
-function pageDraw() {
-  pageDrawRequested = false;
-  if (!pageShowing) return;
-  var p = Module['_web_picture'](pageBand);
-  if (!p) return;
-  var a = pageArea;
-  if (!pageImage || pageImage.data.buffer !== HEAPU8.buffer || pageImage.data.byteOffset !== p)
-    pageImage = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, p, 4 * a.w * a.h), a.w, a.h);
-  var first = HEAP32[pageBand >> 2], end = HEAP32[(pageBand >> 2) + 1];
-  pageLastDraw = performance.now();
-  pageScreenContext.putImageData(pageImage, a.x, a.y, 0, first, a.w, end - first);
-}
-
-function pageRequestDraw() {
-  if (pageDrawRequested || !pageShowing) return;
-  pageDrawRequested = true;
-  pageRequestRefresh();
-}
+window.addEventListener('resize', function () {
+  pageWorker.postMessage({ type: 'size', size: pageSize() });
+});
 
 // --- The display mode and the end ------------------------------------------------------
+var pageShowing = false;  // mode 13h: the picture is up
 var pageEnd = document.getElementById('end');
 var pageAgain = document.getElementById('again');
 pageAgain.addEventListener('click', function () {
   location.reload();  // a fresh page: the demo from the start
 });
 
-function pageMode(mode) {
-  if (mode === 0x13) {
-    if (pageShownAt === null) pageShownAt = pageRunningNow();
+function pageMode(m) {
+  if (m.mode === 0x13) {
+    if (pageShownAt === null) pageShownAt = m.at;
     pageShowing = true;
     pageEnd.hidden = true;
-    pageResize();
-  } else if (pageShowing) {
-    // Back to text: the picture goes, the page offers another play.
+  } else {
+    // Back to text: the worker has made the picture black and silenced the
+    // speaker; the page offers another play.
     pageShowing = false;
-    pageScreenContext.fillStyle = '#000';
-    pageScreenContext.fillRect(0, 0, pageScreen.width, pageScreen.height);
-    pageSpeaker(0);
     pageEnd.hidden = false;
     pageAgain.focus();
   }
 }
-
-window.addEventListener('resize', function () {
-  if (pageShowing) pageResize();
-});
 
 // --- Full screen ----------------------------------------------------------------------------
 function pageToggleFullscreen() {
@@ -266,10 +153,11 @@ document.addEventListener('dblclick', function (e) {
 });
 
 // --- The speaker -----------------------------------------------------------------------------
-// A square wave through Web Audio. Browsers let a page make sound only after
-// a key or a click, so the sound device is opened at the first of them;
-// until then the speaker is silent. The device is suspended whenever the
-// speaker is off, so a silent demo costs no audio processing.
+// A square wave through Web Audio, at the tone the worker reports. Browsers
+// let a page make sound only after a key or a click, so the sound device is
+// opened at the first of them; until then the speaker is silent. The device
+// is suspended whenever the speaker is off, so a silent demo costs no audio
+// processing.
 var pageAudio = null;
 var pageTone = 0;
 
@@ -294,7 +182,6 @@ function pageUnlockAudio() {
 }
 
 function pageSpeaker(hz) {
-  if (hz !== pageTone) pageToneChanged = performance.now();
   pageTone = hz;
   var a = pageAudio;
   if (!a) return;
@@ -348,7 +235,7 @@ document.addEventListener('keydown', function (e) {
   // The browser keeps its shortcuts and function keys; Tab, Space,
   // Backspace and the arrows would otherwise move focus or scroll.
   if (!e.ctrlKey && !e.metaKey && !/^F\d+$/.test(e.key)) e.preventDefault();
-  Module['_web_key'](code);
+  pageWorker.postMessage({ type: 'key', code: code });
 });
 document.addEventListener('pointerdown', pageUnlockAudio);
 
@@ -359,6 +246,7 @@ document.addEventListener('pointerdown', pageUnlockAudio);
 var pageTraceText = document.getElementById('trace');
 
 function pageTraceDone(text, ok) {
+  if (document.title.lastIndexOf('trace ', 0) === 0) return;  // the first word stands
   pageTraceText.textContent = text;
   pageTraceText.hidden = false;
   document.title = ok ? 'trace done' : 'trace error';
@@ -368,20 +256,3 @@ if (pageTracing) {
   pageScreen.hidden = true;
   document.body.className = 'trace';
 }
-
-// The WebAssembly is inside this file, in base64: it is compiled from there,
-// never fetched (not even from a data: URL, which the page's content policy
-// refuses like any other load).
-Module['instantiateWasm'] = function (imports, receive) {
-  WebAssembly.instantiate(tryParseAsDataURI(wasmBinaryFile), imports).then(function (result) {
-    receive(result.instance);
-  }, function (e) {
-    abort('cannot compile the program: ' + e);
-  });
-  return {};
-};
-
-Module['onAbort'] = function (what) {
-  pageShowing = false;
-  if (pageTracing) pageTraceDone('the program stopped: ' + what, false);
-};
