@@ -64,6 +64,9 @@ context.on('request', (r) => {
   else foreignRequests.push(r.url());
 });
 await context.route('**/*', (route) => (isOwn(route.request().url()) ? route.continue() : route.abort()));
+// The worker's script is a blob: URL made from the page's own text: Chromium
+// serves it from memory and never pauses it for the route, so it is no
+// request here (unrouted, the driver would report it as one).
 context.on('page', watch);
 function watch(page) {
   page.on('console', (m) => {
