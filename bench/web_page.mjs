@@ -16,9 +16,11 @@
 // The browser is started, left on a blank page for 5 s, and measured from
 // the moment it is sent to the page: what it spends starting up (its own
 // pages among them) belongs to no page. The keys go in as in the native
-// window's figure, at the host times of frames 700 and 2600 on the page's
-// own running clock (a key for frame n enters the buffer at the hand-over
-// of frame n-1, (412 + 449 (n-1)) CRT lines after the switch to mode 13h).
+// window's figure, at the host times of frames 700 and 2600, counted on
+// the page's clock from the switch to mode 13h (`pageShownAt`; the page
+// stays visible, so no hidden time is left out): a key for frame n enters
+// the buffer at the hand-over of frame n-1, (412 + 449 (n-1)) CRT lines
+// after that switch.
 // --headed: a browser window on $DISPLAY (e.g. Xvfb) instead of headless.
 //
 // Run from the repository root after `make web` and `make test` (which
@@ -115,7 +117,7 @@ async function pageRun() {
   await page.goto(pageUrl);
   await page.waitForFunction(() => typeof pageShownAt !== "undefined" && pageShownAt !== null, null, { timeout: 30000 });
   for (const n of [700, 2600]) {
-    const [now, shown] = await page.evaluate(() => [pageRunningNow(), pageShownAt]);
+    const [now, shown] = await page.evaluate(() => [performance.now(), pageShownAt]);
     await sleep(shown + 1000 * keyAt(n) - now);
     await page.keyboard.press('Space');
   }

@@ -17,16 +17,8 @@ var pageFragment = (function () {
 })();
 var pageTracing = pageFragment.lastIndexOf('trace', 0) === 0;
 
-// --- The running clock ----------------------------------------------------------------
-// The browser's monotonic clock less the time the page was hidden, as the
-// worker keeps it for the program (read here by bench/web_page.mjs).
-var pageHiddenTotal = 0;
-var pageHiddenSince = document.hidden ? performance.now() : null;
-var pageShownAt = null;  // the running clock when the picture first went up
-
-function pageRunningNow() {
-  return (pageHiddenSince !== null ? pageHiddenSince : performance.now()) - pageHiddenTotal;
-}
+// performance.now() when the picture first went up (read by bench/web_page.mjs).
+var pageShownAt = null;
 
 // --- The worker -----------------------------------------------------------------------
 // Its script is the text of a script element that does not run here, made
@@ -34,8 +26,7 @@ function pageRunningNow() {
 // source and nothing else), so the page still loads nothing.
 var pageScreen = document.getElementById('screen');
 var pageWorker = (function () {
-  var init = { fragment: pageFragment, timeOrigin: performance.timeOrigin, hidden: document.hidden,
-               hiddenTotal: pageHiddenTotal, hiddenSince: pageHiddenSince };
+  var init = { fragment: pageFragment, timeOrigin: performance.timeOrigin, hidden: document.hidden };
   var text = document.getElementById('program').textContent;
   var url = URL.createObjectURL(new Blob(['var pageInit = ' + JSON.stringify(init) + ';\n', text],
                                          { type: 'text/javascript' }));
@@ -69,9 +60,8 @@ function pageMessage(m) {
   }
 }
 
-// How the program sleeps now, {pending, asleep}: pending while it waits on
-// a timer (or the message after one) rather than for a display refresh.
-// For tests.
+// How the program sleeps now, {pending}: pending while it waits on a timer
+// (or the message after one) rather than for a display refresh. For tests.
 var pageSleeperQuestions = new Map();
 var pageSleeperAsked = 0;
 function pageSleeperState() {
@@ -84,7 +74,7 @@ function pageSleeperState() {
 function pageSleeperAnswer(m) {
   var resolve = pageSleeperQuestions.get(m.id);
   pageSleeperQuestions.delete(m.id);
-  if (resolve) resolve({ pending: m.pending, asleep: m.asleep });
+  if (resolve) resolve({ pending: m.pending });
 }
 
 // The speaker set as the PC sets it, in the worker. For tests.
@@ -95,12 +85,6 @@ function pageSetTone(hz) {
 // Hidden, the PC pauses: the worker's running clock stands still and the
 // program sleeps on until the page is shown again.
 document.addEventListener('visibilitychange', function () {
-  if (document.hidden) {
-    if (pageHiddenSince === null) pageHiddenSince = performance.now();
-  } else {
-    if (pageHiddenSince !== null) pageHiddenTotal += performance.now() - pageHiddenSince;
-    pageHiddenSince = null;
-  }
   pageWorker.postMessage({ type: 'hidden', hidden: document.hidden });
 });
 

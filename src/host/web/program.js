@@ -24,13 +24,14 @@ Module['printErr'] = function (text) {
 // The browser's monotonic clock less the time the page was hidden: while the
 // page is hidden it stands still, so the PC pauses where it was and does not
 // race ahead to catch up afterwards. Read on the page's time origin (a
-// worker's performance.now() starts when the worker does), so that it reads
-// as the page's mirror of it does; hidden time counts from the moment the
-// page's message says so, which keeps the clock from going back.
+// worker's performance.now() starts when the worker does), so that times
+// the worker reports read on the page's performance.now(); hidden time
+// counts from the moment the page's message says so, which keeps the clock
+// from going back.
 var pageOriginDelta = performance.timeOrigin - pageInit.timeOrigin;
 var pageHidden = pageInit.hidden;
-var pageHiddenTotal = pageInit.hiddenTotal;
-var pageHiddenSince = pageInit.hiddenSince;
+var pageHiddenTotal = 0;
+var pageHiddenSince = pageHidden ? pageClock() : null;
 
 function pageClock() {
   return performance.now() + pageOriginDelta;
@@ -243,7 +244,7 @@ function pageRequestDraw() {
 function pageMode(mode) {
   if (mode === 0x13) {
     pageShowing = true;
-    postMessage({ type: 'mode', mode: mode, at: pageRunningNow() });
+    postMessage({ type: 'mode', mode: mode, at: pageClock() });
     pageResize();
   } else if (pageShowing) {
     // Back to text: the picture goes, the page offers another play.
@@ -293,7 +294,7 @@ var pageCanvasArrived = new Promise(function (resolve) {
         pageSpeaker(m.hz);
         break;
       case 'sleeper':  // how the program sleeps now (for tests)
-        postMessage({ type: 'sleeper', id: m.id, pending: pageSleeper.pending, asleep: !!pageSleeper.wakeUp });
+        postMessage({ type: 'sleeper', id: m.id, pending: pageSleeper.pending });
         break;
     }
   };
