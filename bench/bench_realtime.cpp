@@ -35,9 +35,8 @@ struct CountedHostTime : pc::HostTime {
 
 struct Keys : bench_support::DefaultKeys {
   std::uint64_t frames = 0;
-  void frame(const pc::Frame& f) override {
+  void take(const pc::Frame& f, int /*keys*/) override {
     frames = f.number + 1;
-    DefaultKeys::frame(f);
   }
 };
 
