@@ -14,7 +14,7 @@
 
 #include "host/common/present.h"
 #include "host/common/scale.h"
-#include "host/window/sdl_window.h"
+#include "host/common/layout.h"
 
 namespace {
 

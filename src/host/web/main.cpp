@@ -7,6 +7,7 @@
 // and shows the trace, line for line that of `vgademo-capture --trace`.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <bitset>
 #include <chrono>
 #include <cmath>
@@ -20,10 +21,11 @@
 #include <vector>
 
 #include "host/common/capture_options.h"  // the key schedule and frame limit of a virtual run
-#include "host/common/scripted_run.h"
+#include "host/common/layout.h"
 #include "host/common/present.h"
 #include "host/common/run.h"
 #include "host/common/scale.h"
+#include "host/common/scripted_run.h"
 #include "host/web/browser.h"
 #include "pc/pc.h"
 
@@ -176,6 +178,18 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void web_key(int code) {
   if (playing) playing->key(code);
+}
+
+// The picture's place in a w x h canvas (host::layoutFor): x, y, width,
+// height and the blow-up factor at `out`; the area no larger than the
+// scaler makes.
+EMSCRIPTEN_KEEPALIVE void web_layout_for(int w, int h, int* out) {
+  host::Layout l = host::layoutFor(w, h);
+  out[0] = l.area.x;
+  out[1] = l.area.y;
+  out[2] = std::min(l.area.w, host::kMaxScaledSide);
+  out[3] = std::min(l.area.h, host::kMaxScaledSide);
+  out[4] = l.prescale;
 }
 
 EMSCRIPTEN_KEEPALIVE void web_layout(int w, int h, int prescale) {
