@@ -1,10 +1,12 @@
-// The web page's program: the demo on the emulated PC in the browser.
+// The web page's front end (vgademo::run): the program on the emulated PC in
+// the browser.
 //
 // Opened plainly, the page plays the demo in real time on the browser's
 // clock (Asyncify turns the PC's sleeps into returns to the event loop).
 // Opened as vgademo.html#trace or #trace=F,F,... it runs the demo on the
 // virtual clock with the capture tool's key schedule (or the listed one)
-// and shows the trace, line for line that of `vgademo-capture --trace`.
+// and shows the trace, line for line that of `vgademo-capture --trace`
+// (both are host::ScriptedRun).
 #include <emscripten.h>
 
 #include <algorithm>
