@@ -27,9 +27,9 @@ struct CountedHostTime : pc::HostTime {
     ++reads;
     return pc::standardHostTime().now();
   }
-  void sleepUntil(std::int64_t t) override {
+  std::int64_t sleepUntil(std::int64_t t) override {
     ++sleeps;
-    pc::standardHostTime().sleepUntil(t);
+    return pc::standardHostTime().sleepUntil(t);
   }
 };
 
