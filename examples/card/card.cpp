@@ -101,9 +101,12 @@ void showError(const std::string& why) {
   for (int frame = 0; frame < 700 && !pc::kbhit(); ++frame) _WaitVert();
 }
 
-// Fades from one palette to another, one mix per displayed frame.
+// Fades from one palette to another, one mix per displayed frame. The last
+// mix is loaded after a retrace; one more retrace puts it on the screen
+// before anything else (the mode switch at the end) can happen.
 void fadeTo(UC* from, UC* to, int frames) {
   for (int i = 0; i <= frames; ++i) SetHalfPalette(to, from, SI(100 * i / frames));
+  _WaitVert();
 }
 
 }  // namespace

@@ -125,6 +125,7 @@ void palette() {
     std::memcpy(_Palette, _PicturePlt, kPaletteBytes);
     holdStage(_Palette, true);
     for (int rate = 100; rate >= 0; rate -= 2) SetHalfPalette(_Palette, _TmpPlt, SI(rate));
+    _WaitVert();  // the black palette loads after a retrace: let one frame show it
   }
   while (pc::kbhit()) pc::getch();
   _Close0x13();
