@@ -12,6 +12,7 @@
 #include "host/capture/png_pool.h"
 #include "host/capture/trace_lines.h"
 #include "host/capture/video_pipe.h"
+#include "host/common/regular_files.h"
 #include "pc/pc.h"
 #include "shell/null.h"
 
@@ -101,9 +102,12 @@ class CaptureSink : public pc::Sink {
     keysNow_ = pressScheduledKeys(o_.keys, f.number + 1);
   }
 
+  void fileMissing(const char* name, const char* reason) override { missing_.report(name, reason); }
+
   std::uint64_t frames() const { return frames_; }
 
  private:
+  MissingFileNotice missing_{"vgademo-capture"};
   const CaptureOptions& o_;
   Trace* trace_;
   VideoPipe* video_;
@@ -137,6 +141,7 @@ CaptureResult runCapture(const CaptureOptions& o) {
   if (!o.pngDir.empty()) png = std::make_unique<PngFrames>(o.pngDir);
   CaptureSink sink(o, trace.get(), video.get(), png.get());
   auto t0 = std::chrono::steady_clock::now();
+  pc::useFileOpener(&regularFiles());
   pc::boot(pc::Clock::Virtual, &sink);
   try {
     shell::main();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "host/common/regular_files.h"
 #include "host/window/host_clock.h"
 #include "host/window/sdl_sink.h"
 #include "host/window/stop_signals.h"
@@ -16,6 +17,7 @@ int main() {
   try {
     host::SdlSink sink;
     host::MonotonicClock clock;
+    pc::useFileOpener(&host::regularFiles());
     pc::boot(pc::Clock::RealTime, &sink, &clock);
     try {
       shell::main();
