@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "host/capture/atomic_file.h"
+#include "host/capture/capture_signals.h"
 #include "host/capture/crc32.h"
 #include "host/capture/png_pool.h"
 #include "host/capture/trace_lines.h"
@@ -23,6 +24,10 @@ struct Failure {
   std::string message;
 };
 struct MaxFramesReached {};
+
+void stopIfSignalled() {
+  if (int sig = CaptureSignals::caught()) throw Failure{CaptureSignals::describe(sig)};
+}
 
 // The trace file: the lines of TraceLines, gathered and written in large
 // pieces.
@@ -87,6 +92,7 @@ class CaptureSink : public pc::Sink {
   }
 
   void frame(const pc::Frame& f) override {
+    stopIfSignalled();
     if (trace_) trace_->frame(f, keysNow_);
     bool selected = o_.selected(f.number);
     if (selected && png_) {
@@ -120,10 +126,7 @@ class CaptureSink : public pc::Sink {
 
 CaptureResult runCapture(const CaptureOptions& o) {
   CaptureResult r;
-  if (!o.pngDir.empty()) {
-    r.error = preparePngDir(o.pngDir);
-    if (!r.error.empty()) return r;
-  }
+  CaptureSignals signals;
   std::unique_ptr<Trace> trace;
   if (!o.trace.empty()) {
     trace = std::make_unique<Trace>();
@@ -137,6 +140,10 @@ CaptureResult runCapture(const CaptureOptions& o) {
     if (!r.error.empty()) return r;
   }
 
+  if (!o.pngDir.empty()) {
+    r.error = preparePngDir(o.pngDir);
+    if (!r.error.empty()) return r;
+  }
   std::unique_ptr<PngFrames> png;
   if (!o.pngDir.empty()) png = std::make_unique<PngFrames>(o.pngDir);
   CaptureSink sink(o, trace.get(), video.get(), png.get());
@@ -159,6 +166,11 @@ CaptureResult runCapture(const CaptureOptions& o) {
   r.frames = sink.frames();
   pc::boot(pc::Clock::Virtual);  // the sink goes away
 
+  // A signal is the cause of whatever failed after it (ffmpeg, in the same
+  // process group, gets a Ctrl+C too), and one after the last frame still
+  // keeps the outputs from their place.
+  r.signal = CaptureSignals::caught();
+  if (r.signal) r.error = CaptureSignals::describe(r.signal);
   if (r.error.empty() && video) r.error = video->finish();
   if (trace) {
     std::string err = trace->finish(r.error.empty());
