@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "host/capture/capture_options.h"
+#include "host/capture/output_places.h"
+#include "host/capture/video_pipe.h"
+#include "support/files.h"
 
 namespace {
 
@@ -174,4 +177,54 @@ TEST(CaptureOptions, FramesAndEverySelectFromTheFirstFrameOn) {
       if (o->selected(n)) got.push_back(n);
     EXPECT_EQ(got, c.selected);
   }
+}
+
+// The video's rate for every N-th frame: 25.175 MHz / 359200 / N in lowest
+// terms, both parts within ffmpeg's 32-bit fractions, for every N.
+TEST(CaptureOptions, VideoRateIsAReducedFractionThatFits) {
+  const std::vector<std::pair<std::uint64_t, std::string>> cases = {
+      {1, "125875/1796"},
+      {4, "125875/7184"},
+      {5, "25175/1796"},
+      {125875, "1/1796"},
+      {1195703, "125875/2147482588"},
+      {1195704, "125875/2147483647"},  // longer gaps than the largest denominator allows
+      {576460752303423488ull, "125875/2147483647"},
+      {UINT64_MAX, "25175/2147483647"},
+  };
+  for (auto& [every, want] : cases) EXPECT_EQ(host::videoRate(every), want) << every;
+}
+
+// Two outputs on one file are found through ".", "..", symbolic links and
+// hard links; different files are not taken for one.
+TEST(CaptureOptions, OutputsOnOneFileCollide) {
+  testing_support::TempDir dir;
+  std::filesystem::create_directory(dir.path() / "sub");
+  std::filesystem::create_directory_symlink(dir.path() / "sub", dir.path() / "link");
+  testing_support::writeFile(dir.file("sub/old.mp4"), {1});
+  std::filesystem::create_hard_link(dir.path() / "sub/old.mp4", dir.path() / "hard.mp4");
+  struct Case {
+    std::string a, b;
+    bool same;
+  };
+  const std::vector<Case> cases = {
+      {dir.file("v.mp4"), dir.file("v.mp4"), true},
+      {dir.file("v.mp4"), dir.file("sub/../v.mp4"), true},
+      {dir.file("sub/v.mp4"), dir.file("./link/v.mp4"), true},
+      {dir.file("sub/old.mp4"), dir.file("hard.mp4"), true},
+      {dir.file("v.mp4"), dir.file("w.mp4"), false},
+      {dir.file("sub/v.mp4"), dir.file("v.mp4"), false},
+      {dir.file("sub/old.mp4"), dir.file("sub/v.mp4"), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(host::sameFile(c.a, c.b), c.same) << c.a << " " << c.b;
+    host::CaptureOptions o;
+    o.trace = c.a;
+    o.video = c.b;
+    EXPECT_EQ(host::outputsThatCollide(o).empty(), !c.same) << c.a << " " << c.b;
+  }
+  host::CaptureOptions toStdout;
+  toStdout.trace = "-";
+  toStdout.video = "-";
+  EXPECT_EQ(host::outputsThatCollide(toStdout), "") << "the trace on standard output is no file";
 }
