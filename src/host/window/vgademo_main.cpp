@@ -2,6 +2,7 @@
 // thread: the window is drawn and its events handled at each frame's
 // hand-over (host::SdlSink), between the PC's sleeps.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "host/common/regular_files.h"
@@ -22,7 +23,13 @@ int main() {
     try {
       shell::main();
     } catch (const host::Stop&) {
-      // Window closed, SIGINT or SIGTERM: an ordinary end.
+      // Window closed, SIGINT, SIGTERM or SIGHUP: an ordinary end. After a
+      // signal the X server may not be answering (stopped, hung): no
+      // teardown waits on it; the server frees what the process held.
+      if (host::stopSignalled()) {
+        std::fflush(nullptr);
+        std::_Exit(0);
+      }
     }
   } catch (const host::SdlError& e) {
     error = e.what();
