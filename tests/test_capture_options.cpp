@@ -228,3 +228,38 @@ TEST(CaptureOptions, OutputsOnOneFileCollide) {
   toStdout.video = "-";
   EXPECT_EQ(host::outputsThatCollide(toStdout), "") << "the trace on standard output is no file";
 }
+
+// The web page's fragment, whole: a NUL or any byte outside the grammar
+// makes it a bad fragment, never a shorter good one.
+TEST(CaptureOptions, TraceFragmentTakesTheGrammarWhole) {
+  using namespace std::string_literals;
+  std::string error;
+  auto defaults = host::parseTraceFragment("trace", error);
+  ASSERT_TRUE(defaults) << error;
+  EXPECT_EQ(defaults->keys, (std::map<std::uint64_t, int>{{700, 1}, {2600, 1}}));
+  auto own = host::parseTraceFragment("trace=5,5,9", error);
+  ASSERT_TRUE(own) << error;
+  EXPECT_EQ(own->keys, (std::map<std::uint64_t, int>{{5, 2}, {9, 1}}));
+  auto none = host::parseTraceFragment("trace=", error);
+  ASSERT_TRUE(none) << error;
+  EXPECT_TRUE(none->keys.empty());
+  EXPECT_EQ(none->maxFrames, host::kDefaultMaxFrames);
+
+  const std::vector<std::pair<std::string, std::string>> bad = {
+      {"trace=700\0x"s, "#trace=700\\x00x"},
+      {"trace\0=x"s, "#trace\\x00=x"},
+      {"trace=700\0"s, "#trace=700\\x00"},
+      {"trace\0"s, "#trace\\x00"},
+      {"tracex", "#tracex"},
+      {"trace=1,x", "#trace=1,x"},
+      {"trace= 5", "#trace= 5"},
+      {"trace=5\n", "#trace=5\\x0A"},
+      {"trace=\xE0\xA4", "#trace=\\xE0\\xA4"},
+      {"trac", "#trac"},
+  };
+  for (auto& [fragment, shown] : bad) {
+    error.clear();
+    EXPECT_FALSE(host::parseTraceFragment(fragment, error)) << shown;
+    EXPECT_EQ(error.rfind("bad fragment '" + shown + "': ", 0), 0u) << error;
+  }
+}
