@@ -29,7 +29,6 @@ mergeInto(LibraryManager.library, {
     pageSpeaker(hz >>> 0);
   },
 
-  web_fragment__deps: ['$lengthBytesUTF8', '$stringToUTF8'],
   web_fragment: function (buf, size) {
     var n = lengthBytesUTF8(pageInit.fragment);
     if (buf && size > n) stringToUTF8(pageInit.fragment, buf, size);
