@@ -103,12 +103,16 @@ TEST(AtomicFile, TemporaryNamesFitWhereTheFinalNameFits) {
   };
   for (const Case& c : cases) {
     std::string t = host::temporaryName(c.name, 255);
-    if (!c.want.empty()) EXPECT_EQ(t, c.want);
+    if (!c.want.empty()) {
+      EXPECT_EQ(t, c.want);
+    }
     EXPECT_LE(t.size(), 255u) << c.name;
     EXPECT_EQ(t[0], '.') << c.name;
     EXPECT_NE(t, c.name);
     auto dot = c.name.rfind('.');
-    if (dot != std::string::npos && dot > 0) EXPECT_EQ(t.substr(t.rfind('.')), c.name.substr(dot)) << c.name;
+    if (dot != std::string::npos && dot > 0) {
+      EXPECT_EQ(t.substr(t.rfind('.')), c.name.substr(dot)) << c.name;
+    }
   }
   EXPECT_NE(host::temporaryName(stem255, 255), host::temporaryName(std::string(254, 'b') + "c", 255));
 
