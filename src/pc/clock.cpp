@@ -105,6 +105,7 @@ struct RealTimeSink : Sink {
   Sink* to = nullptr;
   void modeSet(int mode) override { to->modeSet(mode); }
   void frame(const Frame& f) override { to->frame(f); }
+  void fileMissing(const char* name, const char* reason) override { to->fileMissing(name, reason); }
   void speaker(unsigned hz) override {
     if (m.now > m.hostSeen) reachOnHost(m.now);
     to->speaker(hz);

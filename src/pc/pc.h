@@ -77,6 +77,8 @@ class Sink {
   virtual void modeSet(int /*mode*/) {}        // after the BIOS switched modes
   virtual void frame(const Frame& /*frame*/) {}
   virtual void speaker(unsigned /*hz*/) {}     // 0: silent
+  // The program asked for a file that cannot be opened (pc/files.h).
+  virtual void fileMissing(const char* /*name*/, const char* /*reason*/) {}
 };
 
 // Power-on: a fresh machine (clock at 0, text mode, default palette, empty
