@@ -94,7 +94,12 @@ TEST(TermSink, ASlowTerminalLosesFramesFromTheScreenNotFromTheDemo) {
   auto fed = std::async(std::launch::async, [&] {
     for (int n = 0; n < kFrames; ++n) sink.frame(frames.make(std::uint64_t(n)));
   });
-  ASSERT_EQ(fed.wait_for(30s), std::future_status::ready) << "the PC's thread waited for the terminal";
+  if (fed.wait_for(30s) != std::future_status::ready) {
+    // Let the blocked thread go before failing, or the test would hang.
+    ADD_FAILURE() << "the PC's thread waited for the terminal";
+    while (fed.wait_for(0s) != std::future_status::ready) pty.drain(10ms, 1s);
+    return;
+  }
   EXPECT_EQ(sink.framesTaken(), std::uint64_t(kFrames));
 
   // Now a reader; the newest frame reaches the screen.
@@ -238,6 +243,7 @@ struct PtyRun {
   int status = -1;
   std::string output;
   bool rawWhileRunning = false;
+  bool termiosRestored = false;
 };
 
 // Runs smallProgram through the terminal entry in a child whose controlling
@@ -286,7 +292,7 @@ PtyRun runInPty(int frames, const std::function<void(pid_t, int master)>& end) {
       r.output += pty.drain(100ms);
       termios after{};
       tcgetattr(pty.slave, &after);
-      if (!sameTermios(before, after)) r.status = 100;  // reported below
+      r.termiosRestored = sameTermios(before, after);
       return r;
     }
   }
@@ -312,7 +318,7 @@ TEST(TermRun, LeavesTheTerminalAsItWasOnEveryWayOut) {
     SCOPED_TRACE(c.name);
     PtyRun r = runInPty(c.frames, c.end);
     ASSERT_NE(r.status, -2) << "did not end";
-    EXPECT_NE(r.status, 100) << "the termios differ after the run";
+    EXPECT_TRUE(r.termiosRestored);
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.rawWhileRunning);
     termtest::Screen screen(80, 25);
