@@ -344,8 +344,14 @@ void Renderer::render(const UC* video, const UC* dac, std::string& out) {
     return;
   }
   if (fresh_) {
-    out += "\x1b[0m\x1b[2J";
-    sgrFg_ = sgrBg_ = -1;
+    // The screen is erased in black, the monitor's border around the
+    // picture, whatever the terminal's own background is.
+    const char* black = mode_ == ColorMode::TrueColor    ? "\x1b[0;48;2;0;0;0m\x1b[2J"
+                        : mode_ == ColorMode::Palette256 ? "\x1b[0;48;5;16m\x1b[2J"
+                                                         : "\x1b[0;40m\x1b[2J";
+    out += black;
+    sgrFg_ = -1;
+    sgrBg_ = mode_ == ColorMode::Palette256 ? 16 : 0;  // black's code
     std::fill(known_.begin(), known_.end(), false);
     fresh_ = false;
   }
