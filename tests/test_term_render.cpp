@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <random>
+#include <set>
 
 #include "host/term/term_keys.h"
 #include "host/term/term_render.h"
@@ -76,32 +77,31 @@ Frame linesFrame() {
   return f;
 }
 
-// Frames of the demo itself on the virtual PC, at the given numbers.
-std::map<std::uint64_t, Frame> demoFrames(std::vector<std::uint64_t> want) {
-  struct Grab : pc::Sink {
-    std::vector<std::uint64_t> want;
-    std::map<std::uint64_t, Frame> got;
-    void frame(const pc::Frame& f) override {
-      if (f.number == 700) pc::pushKey(' ');  // on to the picture scene
-      if (std::find(want.begin(), want.end(), f.number) != want.end()) {
-        Frame& g = got[f.number];
-        std::copy(f.video, f.video + kScreenBytes, g.video.begin());
-        std::copy(f.dac, f.dac + kPaletteBytes, g.dac.begin());
+// Frames of the demo itself on the virtual PC, the default run's keys at
+// frames 700 and 2600: the plasma with the message and the pictures. The
+// run goes to its end, so that every scene frees what it took.
+const std::map<std::uint64_t, Frame>& demoFrames() {
+  static const std::map<std::uint64_t, Frame> frames = [] {
+    struct Grab : pc::Sink {
+      std::map<std::uint64_t, Frame> got;
+      void frame(const pc::Frame& f) override {
+        if (f.number == 700 || f.number == 2600) pc::pushKey(' ');
+        if (f.number == 400 || f.number == 1500) {
+          Frame& g = got[f.number];
+          std::copy(f.video, f.video + kScreenBytes, g.video.begin());
+          std::copy(f.dac, f.dac + kPaletteBytes, g.dac.begin());
+        }
       }
-      if (got.size() == want.size()) throw 0;
-    }
-  } grab;
-  grab.want = want;
-  auto cwd = std::filesystem::current_path();
-  std::filesystem::current_path(VGADEMO_SOURCE_DIR "/assets");
-  pc::boot(pc::Clock::Virtual, &grab);
-  try {
+    } grab;
+    auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(VGADEMO_SOURCE_DIR "/assets");
+    pc::boot(pc::Clock::Virtual, &grab);
     shell::main();
-  } catch (int) {
-  }
-  pc::boot(pc::Clock::Virtual);
-  std::filesystem::current_path(cwd);
-  return grab.got;
+    pc::boot(pc::Clock::Virtual);
+    std::filesystem::current_path(cwd);
+    return grab.got;
+  }();
+  return frames;
 }
 
 Screen renderOnce(Renderer& r, const Frame& f, Screen screen) {
@@ -192,13 +192,21 @@ TEST(TermColors, FollowWhatTheTerminalAnnounces) {
 }
 
 TEST(TermRenderer, TrueColourCellsAreTheAreaMeansOfTheirPixels) {
-  auto demo = demoFrames({400, 1500});
+  const auto& demo = demoFrames();
   ASSERT_EQ(demo.size(), 2u);
+  for (const auto& [n, f] : demo) {  // the scenes in full view, not a fade's black
+    std::set<int> colours;
+    for (int i = 0; i < kScreenBytes; ++i) {
+      const UC* e = &f.dac[3 * f.video[i]];
+      colours.insert(e[0] << 12 | e[1] << 6 | e[2]);
+    }
+    EXPECT_GT(colours.size(), 60u) << "frame " << n;
+  }
   struct Case {
     const char* name;
     Frame frame;
   } frames[] = {{"lines", linesFrame()}, {"random", randomFrame(1)},
-                {"plasma and message", demo[400]}, {"pictures", demo[1500]}};
+                {"plasma and message", demo.at(400)}, {"pictures", demo.at(1500)}};
   for (Geometry g : {Geometry{80, 25}, Geometry{160, 50}, Geometry{37, 13}, Geometry{90, 30, 900, 900}})
     for (const Case& c : frames) {
       SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(g.cols) + "x" + std::to_string(g.rows));
@@ -306,7 +314,8 @@ TEST(TermRenderer, SixteenColoursUseOnlyTheStandardSequences) {
 }
 
 TEST(TermRenderer, QuadrantsPickTheClosestTwoColourSplit) {
-  Frame f = demoFrames({400})[400];
+  ASSERT_EQ(demoFrames().count(400), 1u);
+  Frame f = demoFrames().at(400);
   Geometry g{100, 34};
   Renderer r(ColorMode::TrueColor, Blocks::Quadrant, g);
   Screen s = renderOnce(r, f, Screen(g.cols, g.rows));
