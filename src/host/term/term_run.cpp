@@ -19,17 +19,25 @@ namespace host {
 namespace {
 
 constexpr char kUsage[] =
-    "usage: %s [--colors=truecolor|256|16] [--blocks=half|quadrant] [--stats=FILE]\n"
+    "usage: %s [--colors=truecolor|256|16] [--blocks=half|quadrant] [--fps=N] [--stats=FILE]\n"
     "  The PC in real time, drawn in this terminal. Colours follow COLORTERM\n"
     "  and TERM unless --colors names them; quadrant blocks show four pixels\n"
     "  per cell where the terminal's font has them. Ctrl+C ends it.\n"
+    "  --fps=N: draw at most N frames a second (1..70), for a slow link.\n"
     "  --stats=FILE: at the end, the frames taken and drawn and the bytes written.\n";
 
 struct Options {
   term::ColorMode colors;
   term::Blocks blocks = term::Blocks::Half;
   std::string stats;
+  int fps = 0;
 };
+
+bool fpsValue(const std::string& v, int& fps) {
+  if (v.empty() || v.size() > 2 || v.find_first_not_of("0123456789") != std::string::npos) return false;
+  fps = std::stoi(v);
+  return fps >= 1 && fps <= 70;
+}
 
 bool parse(int argc, char** argv, Options& o, std::string& error) {
   o.colors = term::colorModeFor(std::getenv("COLORTERM"), std::getenv("TERM"));
@@ -41,8 +49,9 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
     else if (a == "--blocks=half") o.blocks = term::Blocks::Half;
     else if (a == "--blocks=quadrant") o.blocks = term::Blocks::Quadrant;
     else if (a.rfind("--stats=", 0) == 0 && a.size() > 8) o.stats = a.substr(8);
+    else if (a.rfind("--fps=", 0) == 0 && fpsValue(a.substr(6), o.fps)) continue;
     else {
-      error = "unknown option '" + a + "'";
+      error = "unknown option or bad value '" + a + "'";
       return false;
     }
   }
@@ -93,6 +102,7 @@ int runTerminal(void (*program)(), int argc, char** argv) {
   try {
     term::TerminalState state(STDOUT_FILENO, out);
     term::TermSink sink(isatty(STDIN_FILENO) ? STDIN_FILENO : -1, out, o.colors, o.blocks);
+    sink.setMaxFps(o.fps);
     MonotonicClock clock;
     pc::boot(pc::Clock::RealTime, &sink, &clock);
     try {

@@ -131,6 +131,10 @@ void TermSink::writerLoop() {
       else broken = true;
     }
     ++drawn_;
+    if (maxFps_ > 0) {
+      std::unique_lock lock(mutex_);
+      wake_.wait_for(lock, std::chrono::microseconds(1000000 / maxFps_), [&] { return quit_; });
+    }
   }
 }
 

@@ -32,6 +32,10 @@ class TermSink : public pc::Sink {
   TermSink(const TermSink&) = delete;
   TermSink& operator=(const TermSink&) = delete;
 
+  // At most this many frames a second are drawn (0: as many as the
+  // terminal takes); for a link whose bytes cost. Set before the first frame.
+  void setMaxFps(int fps) { maxFps_ = fps; }
+
   void modeSet(int mode) override;
   void frame(const pc::Frame& f) override;
 
@@ -63,6 +67,7 @@ class TermSink : public pc::Sink {
   bool writing_ = false;
   bool quit_ = false;
   std::atomic<bool> quitting_{false};
+  int maxFps_ = 0;
   std::atomic<bool> resize_{true};
   std::atomic<std::uint64_t> taken_{0}, drawn_{0}, bytes_{0};
   Renderer renderer_;
