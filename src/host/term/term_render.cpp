@@ -232,8 +232,9 @@ void Renderer::makeCells() {
     };
     Cell swapped = make(15 & ~mask, b, a);
     if (error(swapped) < error(c)) c = swapped;
-    // A bright colour over the whole cell: the full block in it.
-    Cell full{code(mean(px, 15), false), 0, 15};
+    // A bright colour over the whole cell: the full block in it, over the
+    // nearest background, which shows where a font's block leaves a seam.
+    Cell full{code(mean(px, 15), false), code(mean(px, 15), true), 15};
     return full.fg >= 8 && error(full) < error(c) ? full : c;
   };
   for (int cy = 0; cy < layout_.height; ++cy) {
@@ -317,7 +318,7 @@ void Renderer::emit(std::string& out) {
         out += 'H';
       }
       bool needFg = c.glyph != 0 && std::int64_t(c.fg) != sgrFg_;
-      bool needBg = c.glyph != 15 && std::int64_t(c.bg) != sgrBg_;
+      bool needBg = std::int64_t(c.bg) != sgrBg_;
       if (needFg || needBg) {
         out += "\x1b[";
         if (needFg) sgrColor(c.fg, false);
