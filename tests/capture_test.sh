@@ -16,10 +16,11 @@ check() {  # check NAME COMMAND...
 cd assets || exit 1
 
 # Two default runs give identical traces, and the run ends by itself.
-"$capture" --trace "$work/a.tsv" > "$work/summary" 2>&1; rc1=$?
+"$capture" --trace "$work/a.tsv" > "$work/out" 2> "$work/summary"; rc1=$?
 "$capture" --trace "$work/b.tsv" > /dev/null 2>&1; rc2=$?
 check "default run exits 0" test "$rc1" -eq 0 -a "$rc2" -eq 0
 check "summary line" grep -Eq '^[0-9]+ frames, [0-9.]+ PC seconds, [0-9.]+ host seconds, [0-9]+x real time$' "$work/summary"
+check "the summary is on stderr alone" test ! -s "$work/out"
 check "traces identical" cmp -s "$work/a.tsv" "$work/b.tsv"
 check "trace header" test "$(head -1 "$work/a.tsv")" = "$(printf 'frame\ttime_us\tscreen_crc32\tdac_crc32\tdac_writes\tkeys')"
 frames=$(sed -n 's/^\([0-9]*\) frames.*/\1/p' "$work/summary")
@@ -31,7 +32,7 @@ check "default keys in the trace" test "$(awk -F'\t' 'NR > 1 && $6 > 0 {print $1
 check "png frames selected" test "$(ls "$work/png" | tr '\n' ' ')" = "frame-000010.png frame-000015.png frame-000020.png "
 ihdr=$(od -An -tx1 -j 24 -N 2 "$work/png/frame-000010.png" | tr -d ' ')
 check "png is 8-bit indexed" test "$ihdr" = "0803"
-check "max-frames stops the run" grep -q . <("$capture" --max-frames 5 | grep '^5 frames.*stopped at --max-frames')
+check "max-frames stops the run" grep -q . <("$capture" --max-frames 5 2>&1 > /dev/null | grep '^5 frames.*stopped at --max-frames')
 
 # Keys: --keys "" presses none (the plasma then never ends), a frame listed twice gets two.
 "$capture" --keys "" --max-frames 900 --trace "$work/nokeys.tsv" > /dev/null 2>&1

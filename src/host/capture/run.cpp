@@ -27,8 +27,9 @@ int vgademo::run(void (*program)(), int argc, char** argv) {
     return 1;
   }
   double speed = r.hostSeconds > 0 ? r.pcSeconds / r.hostSeconds : 0;
-  std::fprintf(options->trace == "-" ? stderr : stdout,
-               "%llu frames, %.3f PC seconds, %.3f host seconds, %.0fx real time%s\n",
+  // Standard output is the trace's (--trace -); the tool's own words go to
+  // standard error.
+  std::fprintf(stderr, "%llu frames, %.3f PC seconds, %.3f host seconds, %.0fx real time%s\n",
                static_cast<unsigned long long>(r.frames), r.pcSeconds, r.hostSeconds, speed,
                r.hitMaxFrames ? " (stopped at --max-frames)" : "");
   return 0;
