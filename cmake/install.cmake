@@ -3,7 +3,8 @@
 #   include/vgademo/          the public headers
 #   lib/cmake/vgademo/        the CMake package: vgademo::system, ::host and one
 #                             target per front end, and vgademo_add_program
-#   lib/pkgconfig/            vgademo (the system), vgademo-window, vgademo-capture
+#   lib/pkgconfig/            vgademo (the system) and vgademo-FRONT for each
+#                             front end (cmake/package/vgademo-FRONT.pc.in)
 #   share/vgademo/            the toolkit's sources, the page's scripts and its
 #                             CMake project, for the programs' web pages
 # Included by CMakeLists.txt after the libraries and VGADEMO_FRONT_ENDS.
@@ -54,7 +55,20 @@ install(FILES ${CMAKE_BINARY_DIR}/package/vgademoConfig.cmake ${CMAKE_BINARY_DIR
 set(VGADEMO_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 file(RELATIVE_PATH VGADEMO_PC_TO_PREFIX /prefix/${VGADEMO_PKGCONFIG_DIR} /prefix)
 string(REGEX REPLACE "/$" "" VGADEMO_PC_TO_PREFIX "${VGADEMO_PC_TO_PREFIX}")
-foreach(module vgademo vgademo-window vgademo-capture)
+set(modules vgademo)
+foreach(front ${VGADEMO_FRONT_ENDS})
+  list(APPEND modules vgademo-${front})
+endforeach()
+foreach(module ${modules})
   configure_file(${CMAKE_SOURCE_DIR}/cmake/package/${module}.pc.in ${CMAKE_BINARY_DIR}/package/${module}.pc @ONLY)
   install(FILES ${CMAKE_BINARY_DIR}/package/${module}.pc DESTINATION ${VGADEMO_PKGCONFIG_DIR})
 endforeach()
+
+# A project inside the tree (examples/, added with add_subdirectory) calls
+# find_package(vgademo) as a user's does, and finds the targets and
+# vgademo_add_program already there.
+file(WRITE ${CMAKE_BINARY_DIR}/package/in-tree/vgademoConfig.cmake
+     "# The build tree's vgademo: its targets and vgademo_add_program are defined by the project itself.\n")
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/package/in-tree/vgademoConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+set(vgademo_DIR ${CMAKE_BINARY_DIR}/package/in-tree)

@@ -7,6 +7,7 @@
 # in every front end:
 #   NAME          the window (links vgademo::window)
 #   NAME-capture  the capture tool, the same options and trace (vgademo::capture)
+#   NAME-FRONT    for each other front end in VGADEMO_FRONT_ENDS (vgademo::FRONT)
 #   NAME.html     the web page, in ${VGADEMO_WEB_BINARY_DIR} (default
 #                 ${CMAKE_BINARY_DIR}/web), when VGADEMO_WEB is on: by default
 #                 where Emscripten's emcmake is found.
@@ -60,13 +61,19 @@ function(vgademo_add_program NAME)
 
   add_executable(${NAME} ${sources})
   target_link_libraries(${NAME} PRIVATE vgademo::window)
-  add_executable(${NAME}-capture ${sources})
-  target_link_libraries(${NAME}-capture PRIVATE vgademo::capture)
+  set(programs ${NAME})
+  foreach(front ${VGADEMO_FRONT_ENDS})
+    if(NOT front STREQUAL "window")
+      add_executable(${NAME}-${front} ${sources})
+      target_link_libraries(${NAME}-${front} PRIVATE vgademo::${front})
+      list(APPEND programs ${NAME}-${front})
+    endif()
+  endforeach()
   # A program calls the PC's ports and the pixel routines millions of times
   # per run: it is optimised across modules with the toolkit, whose
   # libraries carry the intermediate code beside the machine code.
   if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT VGADEMO_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    foreach(program ${NAME} ${NAME}-capture)
+    foreach(program ${programs})
       target_compile_options(${program} PRIVATE -flto=auto)
       target_link_options(${program} PRIVATE -flto=auto)
     endforeach()
@@ -83,9 +90,10 @@ function(vgademo_add_program NAME)
     list(APPEND copies ${dir}/${name})
   endforeach()
   add_custom_target(${NAME}-data ALL DEPENDS ${copies})
-  add_dependencies(${NAME} ${NAME}-data)
-  add_dependencies(${NAME}-capture ${NAME}-data)
-  set_target_properties(${NAME} ${NAME}-capture PROPERTIES VGADEMO_DATA_DIR ${dir})
+  foreach(program ${programs})
+    add_dependencies(${program} ${NAME}-data)
+  endforeach()
+  set_target_properties(${programs} PROPERTIES VGADEMO_DATA_DIR ${dir})
 
   if(VGADEMO_WEB)
     set_property(GLOBAL APPEND PROPERTY VGADEMO_PAGES ${NAME})
