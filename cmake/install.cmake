@@ -38,6 +38,7 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/src/host/web/ DESTINATION ${VGADEMO_DATA_D
         FILES_MATCHING PATTERN "*.h" PATTERN "*.cpp" PATTERN "*.js" PATTERN "*.html" PATTERN "*.cmake"
                        PATTERN "*.svg" PATTERN "CMakeLists.txt")
 install(FILES ${CMAKE_SOURCE_DIR}/cmake/system_sources.cmake DESTINATION ${VGADEMO_DATA_DIR}/cmake)
+install(FILES ${CMAKE_SOURCE_DIR}/tools/gen_key_codes.cpp DESTINATION ${VGADEMO_DATA_DIR}/tools)
 
 # The CMake package.
 configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/package/vgademoConfig.cmake.in

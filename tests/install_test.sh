@@ -3,8 +3,8 @@
 # temporary prefix, then programs built against the installed files only,
 # out of the tree: the one-file program of tests/install with CMake
 # (find_package and vgademo_add_program) and with pkg-config alone, and
-# examples/ when it is a standalone project, each example's capture against
-# its pinned trace. The pages are not built here (make web does).
+# examples/, each example's capture against its pinned trace. The pages are
+# not built here (make web does).
 #
 #   bash tests/install_test.sh BIN_DIR      (from the repository root)
 set -uo pipefail
@@ -66,22 +66,18 @@ check "g++ with pkg-config vgademo alone" \
 check "it runs" bash -c '"$1/alone" | grep -qx "18 routines linked"' _ "$work"
 total=15
 
-# The examples, as a user builds them from a copy of the folder.
+# The examples, as a user builds them from a copy of the folder, each
+# capture against its pinned trace (tests/examples_test.sh, given the
+# folder of the programs built here).
 if [ -f examples/CMakeLists.txt ] && grep -q 'find_package(vgademo' examples/CMakeLists.txt; then
   cp -r examples "$work/examples"
   check "examples configure against the package" \
     run cmake -S "$work/examples" -B "$work/examples-build" -DCMAKE_PREFIX_PATH="$prefix" \
-        -DCMAKE_BUILD_TYPE=Release -DVGADEMO_WEB=OFF
+        -DCMAKE_BUILD_TYPE=Release -DVGADEMO_WEB=OFF -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$work/examples-bin"
   check "examples build" run cmake --build "$work/examples-build" -j 4
-  total=$((total + 2))
-  for golden in examples/*/*.tsv; do
-    name=$(basename "$golden" .tsv)
-    dir=$(find "$work/examples-build" -type d -name "$name-data" | head -1)
-    exe=$(find "$work/examples-build" -type f -name "$name-capture" | head -1)
-    (cd "${dir:-$work/empty}" && timeout 120 "${exe:-false}" --trace "$work/$name.tsv" > /dev/null 2>&1)
-    check "example $name matches its pinned trace" cmp "$work/$name.tsv" "$golden"
-    total=$((total + 1))
-  done
+  check "every example's capture gives its pinned trace" \
+    timeout 600 bash tests/examples_test.sh "$work/examples-bin"
+  total=$((total + 3))
 else
   echo "examples/ is no standalone project yet: only the probe is built"
 fi
