@@ -1,5 +1,5 @@
 # What `cmake --install` (make install PREFIX=...) puts where (GNUInstallDirs):
-#   lib/                      the libraries libvgademo_{system,host,window,capture}.a
+#   lib/                      the libraries libvgademo_{system,host,posix,window,capture,term}.a
 #   include/vgademo/          the public headers
 #   lib/cmake/vgademo/        the CMake package: vgademo::system, ::host and one
 #                             target per front end, and vgademo_add_program

@@ -22,7 +22,7 @@
 #include <string>
 #include <thread>
 
-#include "host/term/term_run.h"
+#include "host/common/run.h"
 #include "host/term/term_sink.h"
 #include "pc/pc.h"
 #include "tests/test_term_screen.h"
@@ -266,7 +266,7 @@ PtyRun runInPty(int frames, const std::function<void(pid_t, int master)>& end) {
     setenv("COLORTERM", "truecolor", 1);
     char name[] = "vgademo-term";
     char* argv[] = {name, nullptr};
-    _exit(host::runTerminal(smallProgram, 1, argv));
+    _exit(vgademo::run(smallProgram, 1, argv));
   }
   termios before{};
   tcgetattr(pty.slave, &before);
@@ -345,7 +345,7 @@ TEST(TermRun, RefusesAnOutputThatIsNoTerminal) {
     dup2(err[1], 2);
     char name[] = "vgademo-term";
     char* argv[] = {name, nullptr};
-    _exit(host::runTerminal(smallProgram, 1, argv));
+    _exit(vgademo::run(smallProgram, 1, argv));
   }
   close(out[1]);
   close(err[1]);

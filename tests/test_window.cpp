@@ -16,7 +16,7 @@
 
 #include "host/common/present.h"
 #include "host/window/sdl_audio.h"
-#include "host/window/stop_signals.h"
+#include "host/posix/stop_signals.h"
 #include "host/window/sdl_sink.h"
 #include "host/window/sdl_window.h"
 #include "pc/pc.h"

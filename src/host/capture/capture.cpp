@@ -12,6 +12,7 @@
 #include "host/capture/capture_signals.h"
 #include "host/capture/png_pool.h"
 #include "host/capture/video_pipe.h"
+#include "host/common/program_name.h"
 #include "host/common/regular_files.h"
 #include "host/common/scripted_run.h"
 #include "pc/pc.h"
@@ -106,7 +107,7 @@ class CaptureSink : public ScriptedRun {
   }
   void stop() override { throw MaxFramesReached{}; }
 
-  MissingFileNotice missing_{"vgademo-capture"};
+  MissingFileNotice missing_{programName()};
   const CaptureOptions& o_;
   VideoPipe* video_;
   PngFrames* png_;

@@ -1,4 +1,4 @@
-// vgademo-capture's front end: the program on the virtual PC, frame-exact and
+// The capture tool's front end (vgademo-capture for the demo): the program on the virtual PC, frame-exact and
 // much faster than real time, with its frames written as the options ask.
 #include <cerrno>
 #include <csignal>
@@ -9,25 +9,28 @@
 #include <vector>
 
 #include "host/capture/capture.h"
+#include "host/common/program_name.h"
 #include "host/common/run.h"
 #include "host/common/scripted_run.h"
 #include "host/capture/output_places.h"
 
 int vgademo::run(void (*program)(), int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);  // a closed video pipe is reported, not fatal
-  std::vector<std::string> args(argv + 1, argv + argc);
+  host::setProgramName(host::baseName(argc > 0 ? argv[0] : nullptr, "vgademo-capture"));
+  const char* self = host::programName().c_str();
+  std::vector<std::string> args(argc > 1 ? argv + 1 : argv, argc > 1 ? argv + argc : argv);
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    std::puts(host::usage().c_str());
+    std::puts(host::usage(self).c_str());
     return 0;
   }
   std::string error;
   auto options = host::parseCaptureOptions(args, error);
   if (!options) {
-    std::fprintf(stderr, "vgademo-capture: %s\n%s\n", error.c_str(), host::usage().c_str());
+    std::fprintf(stderr, "%s: %s\n%s\n", self, error.c_str(), host::usage(self).c_str());
     return 2;
   }
   if (std::string clash = host::outputsThatCollide(*options); !clash.empty()) {
-    std::fprintf(stderr, "vgademo-capture: %s\n", clash.c_str());
+    std::fprintf(stderr, "%s: %s\n", self, clash.c_str());
     return 2;
   }
   host::CaptureResult r;
@@ -37,7 +40,7 @@ int vgademo::run(void (*program)(), int argc, char** argv) {
     r.error = e.what();
   }
   if (!r.error.empty()) {
-    std::fprintf(stderr, "vgademo-capture: %s\n", r.error.c_str());
+    std::fprintf(stderr, "%s: %s\n", self, r.error.c_str());
     return r.signal ? 128 + r.signal : 1;
   }
   // Standard output is the trace's (--trace -); the tool's own words go to
@@ -45,7 +48,7 @@ int vgademo::run(void (*program)(), int argc, char** argv) {
   std::FILE* out = stderr;
   std::string summary = host::summaryLine(r.frames, r.pcSeconds, r.hostSeconds, r.hitMaxFrames);
   if (std::fputs(summary.c_str(), out) < 0 || std::fflush(out) != 0) {
-    std::fprintf(stderr, "vgademo-capture: cannot write the summary line: %s\n", std::strerror(errno));
+    std::fprintf(stderr, "%s: cannot write the summary line: %s\n", self, std::strerror(errno));
     return 1;
   }
   return 0;

@@ -18,9 +18,10 @@ bool parseNumber(const std::string& s, std::uint64_t& out) {
 
 }  // namespace
 
-std::string usage() {
-  return "usage: vgademo-capture [--keys F,F,...] [--png DIR] [--frames A:B] [--every N]\n"
-         "                       [--trace FILE] [--video FILE] [--max-frames N]";
+std::string usage(const std::string& program) {
+  std::string indent(program.size() + 8, ' ');  // under the first option
+  return "usage: " + program + " [--keys F,F,...] [--png DIR] [--frames A:B] [--every N]\n" + indent +
+         "[--trace FILE] [--video FILE] [--max-frames N]";
 }
 
 std::optional<CaptureOptions> parseCaptureOptions(const std::vector<std::string>& args,

@@ -33,7 +33,8 @@ inline constexpr std::uint64_t kDefaultMaxFrames = 100000;
 std::optional<CaptureOptions> parseCaptureOptions(const std::vector<std::string>& args,
                                                   std::string& error);
 
-std::string usage();
+// The capture tool's usage, for the program of that name.
+std::string usage(const std::string& program = "vgademo-capture");
 
 // The web page's trace fragment, whole (it may hold any byte, NUL too):
 // "trace" for the default keys or "trace=F,F,..." for a schedule of its

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "host/common/program_name.h"
 #include "pc/files.h"
 
 namespace host {
@@ -22,7 +23,7 @@ RegularFileOpener& regularFiles();
 
 // The line a front end writes when the program could not open a file, once
 // per name: "PROGRAM: cannot open NAME in DIR: REASON; the demo goes on
-// without it".
+// without it", PROGRAM being the program's name (programName()).
 class MissingFileNotice {
  public:
   explicit MissingFileNotice(std::string program, std::FILE* to = stderr)

@@ -1,9 +1,9 @@
-#include "host/window/host_clock.h"
+#include "host/posix/host_clock.h"
 
 #include <cerrno>
 #include <ctime>
 
-#include "host/window/stop_signals.h"
+#include "host/posix/stop_signals.h"
 
 namespace host {
 

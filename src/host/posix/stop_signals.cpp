@@ -1,4 +1,4 @@
-#include "host/window/stop_signals.h"
+#include "host/posix/stop_signals.h"
 
 #include <csignal>
 

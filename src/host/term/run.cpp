@@ -1,5 +1,7 @@
-#include "host/term/term_run.h"
-
+// The terminal front end (vgademo-term for the demo): the program on the PC
+// in real time, drawn into the terminal it was started in (see
+// term_sink.h). Exit status 0 when the program ended or was stopped, 1 when
+// standard output is no terminal, 2 for a bad option.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,11 +11,15 @@
 #include <exception>
 #include <string>
 
+#include "host/common/program_name.h"
+#include "host/common/regular_files.h"
+#include "host/common/run.h"
+#include "host/posix/host_clock.h"
+#include "host/posix/stop_signals.h"
+#include "host/term/term_clock.h"
 #include "host/term/term_signals.h"
 #include "host/term/term_sink.h"
 #include "host/term/term_tty.h"
-#include "host/window/host_clock.h"
-#include "host/window/stop_signals.h"
 
 namespace host {
 namespace {
@@ -22,7 +28,8 @@ constexpr char kUsage[] =
     "usage: %s [--colors=truecolor|256|16] [--blocks=half|quadrant] [--fps=N] [--stats=FILE]\n"
     "  The PC in real time, drawn in this terminal. Colours follow COLORTERM\n"
     "  and TERM unless --colors names them; quadrant blocks show four pixels\n"
-    "  per cell where the terminal's font has them. Ctrl+C ends it.\n"
+    "  per cell where the terminal's font has them. Ctrl+C ends it; SIGTSTP\n"
+    "  (the shell's suspend) gives the terminal back until the program is continued.\n"
     "  --fps=N: draw at most N frames a second (1..70), for a slow link.\n"
     "  --stats=FILE: at the end, the frames taken and drawn and the bytes written.\n";
 
@@ -69,11 +76,38 @@ int openWriter() {
   return dup(STDOUT_FILENO);
 }
 
+// What the program could not open, told on stderr once the terminal is
+// back: on the demo's screen it would be drawn over at once.
+class HeldNotices {
+ public:
+  HeldNotices() : file_(open_memstream(&text_, &size_)) {}
+  ~HeldNotices() {
+    if (file_) std::fclose(file_);
+    std::free(text_);
+  }
+  HeldNotices(const HeldNotices&) = delete;
+  HeldNotices& operator=(const HeldNotices&) = delete;
+  std::FILE* file() { return file_; }
+  void tell() {
+    if (!file_) return;
+    std::fflush(file_);
+    if (size_ > 0) std::fwrite(text_, 1, size_, stderr);
+  }
+
+ private:
+  char* text_ = nullptr;
+  std::size_t size_ = 0;
+  std::FILE* file_;
+};
+
 }  // namespace
 
-int runTerminal(void (*program)(), int argc, char** argv) {
-  const char* self = argc > 0 ? argv[0] : "vgademo-term";
-  if (const char* slash = std::strrchr(self, '/')) self = slash + 1;
+}  // namespace host
+
+int vgademo::run(void (*program)(), int argc, char** argv) {
+  using namespace host;
+  setProgramName(baseName(argc > 0 ? argv[0] : nullptr, "vgademo-term"));
+  const char* self = programName().c_str();
   Options o;
   std::string error;
   for (int i = 1; i < argc; ++i)
@@ -99,11 +133,17 @@ int runTerminal(void (*program)(), int argc, char** argv) {
   installStopSignals();
   term::installTermSignals();
   std::uint64_t taken = 0, drawn = 0, bytes = 0;
+  HeldNotices notices;
+  MissingFileNotice missing(programName(), notices.file() ? notices.file() : stderr);
   try {
     term::TerminalState state(STDOUT_FILENO, out);
     term::TermSink sink(isatty(STDIN_FILENO) ? STDIN_FILENO : -1, out, o.colors, o.blocks);
     sink.setMaxFps(o.fps);
-    MonotonicClock clock;
+    MonotonicClock monotonic;
+    term::PausableClock clock(monotonic);
+    sink.setSuspension(&state, &clock);
+    sink.setMissingFileNotice(&missing);
+    pc::useFileOpener(&regularFiles());
     pc::boot(pc::Clock::RealTime, &sink, &clock);
     try {
       program();
@@ -119,6 +159,7 @@ int runTerminal(void (*program)(), int argc, char** argv) {
     error = e.what();
   }
   close(out);
+  notices.tell();
   if (!error.empty()) {
     std::fprintf(stderr, "%s: %s\n", self, error.c_str());
     return 1;
@@ -132,5 +173,3 @@ int runTerminal(void (*program)(), int argc, char** argv) {
   }
   return 0;
 }
-
-}  // namespace host

@@ -1,15 +1,17 @@
 #include "host/term/term_signals.h"
 
+#include <pthread.h>
+
 #include <csignal>
 
 namespace host::term {
 namespace {
 
-volatile std::sig_atomic_t hangupFlag = 0;
 volatile std::sig_atomic_t resizeFlag = 0;
+volatile std::sig_atomic_t suspendFlag = 0;
 
-extern "C" void onHangup(int) { hangupFlag = 1; }
 extern "C" void onResize(int) { resizeFlag = 1; }
+extern "C" void onSuspend(int) { suspendFlag = 1; }
 
 void install(int sig, void (*handler)(int)) {
   struct sigaction sa = {};
@@ -18,19 +20,35 @@ void install(int sig, void (*handler)(int)) {
   sigaction(sig, &sa, nullptr);
 }
 
+bool take(volatile std::sig_atomic_t& flag) {
+  if (!flag) return false;
+  flag = 0;
+  return true;
+}
+
 }  // namespace
 
 void installTermSignals() {
-  install(SIGHUP, onHangup);
   install(SIGWINCH, onResize);
+  install(SIGTSTP, onSuspend);
 }
 
-bool hangupSignalled() { return hangupFlag != 0; }
+bool takeResize() { return take(resizeFlag); }
+bool takeSuspend() { return take(suspendFlag); }
 
-bool takeResize() {
-  if (!resizeFlag) return false;
-  resizeFlag = 0;
-  return true;
+void stopProcess() {
+  struct sigaction dfl = {}, ours = {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(SIGTSTP, &dfl, &ours);
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  pthread_sigmask(SIG_UNBLOCK, &tstp, nullptr);
+  // The default action stops every thread of the process, here, until
+  // SIGCONT.
+  raise(SIGTSTP);
+  sigaction(SIGTSTP, &ours, nullptr);
 }
 
 }  // namespace host::term

@@ -10,7 +10,7 @@
 
 #include "host/term/term_signals.h"
 #include "host/term/term_tty.h"
-#include "host/window/stop_signals.h"
+#include "host/posix/stop_signals.h"
 
 namespace host::term {
 
@@ -86,10 +86,33 @@ void TermSink::readKeys() {
       else if (code >= 0) pc::pushKey(code);  // a full buffer loses it, as the BIOS does
     }
   }
-  if (stop_ || stopSignalled() || hangupSignalled()) {
+  if (stop_ || stopSignalled()) {
     stop_ = true;
     throw Stop{};
   }
+  if (takeSuspend()) suspend();
+}
+
+void TermSink::suspend() {
+  {
+    // A write under way is finished first; on a terminal that takes
+    // nothing the stop waits no longer than a second for it.
+    std::unique_lock lock(mutex_);
+    suspended_ = true;
+    drawnCv_.wait_for(lock, std::chrono::seconds(1), [&] { return !writing_; });
+  }
+  if (clock_) clock_->pause();
+  if (terminal_) terminal_->restore();
+  stopProcess();
+  if (terminal_) terminal_->enter();
+  {
+    // The screen was cleared and may have changed size meanwhile.
+    std::lock_guard lock(mutex_);
+    suspended_ = false;
+    resize_ = true;
+  }
+  wake_.notify_one();
+  if (clock_) clock_->resume();
 }
 
 void TermSink::writerLoop() {
@@ -105,7 +128,7 @@ void TermSink::writerLoop() {
       writing_ = false;
       drawnCv_.notify_all();
       // SIGWINCH has no thread of its own to wake: look at it now and then.
-      while (!quit_ && !pending_ && !resize_) {
+      while (!quit_ && (suspended_ || (!pending_ && !resize_))) {
         wake_.wait_for(lock, std::chrono::milliseconds(50));
         if (takeResize()) resize_ = true;
       }

@@ -13,14 +13,18 @@
 #include <thread>
 #include <vector>
 
+#include "host/common/regular_files.h"
+#include "host/term/term_clock.h"
 #include "host/term/term_keys.h"
 #include "host/term/term_render.h"
+#include "host/term/term_tty.h"
 #include "pc/pc.h"
 
 namespace host::term {
 
 // Thrown from the sink's calls once the program is to end (Ctrl+C, SIGINT,
-// SIGTERM, SIGHUP); the program's entry catches it.
+// SIGTERM, SIGHUP); the program's entry catches it. SIGTSTP is taken at the
+// same place, between two frames.
 struct Stop {};
 
 class TermSink : public pc::Sink {
@@ -36,8 +40,20 @@ class TermSink : public pc::Sink {
   // terminal takes); for a link whose bytes cost. Set before the first frame.
   void setMaxFps(int fps) { maxFps_ = fps; }
 
+  // What SIGTSTP suspends: the terminal is given back and the clock
+  // paused while the process is stopped (either may be null).
+  void setSuspension(TerminalState* terminal, PausableClock* clock) {
+    terminal_ = terminal;
+    clock_ = clock;
+  }
+  // Where the program's missing files are told (null: nowhere).
+  void setMissingFileNotice(MissingFileNotice* notice) { missing_ = notice; }
+
   void modeSet(int mode) override;
   void frame(const pc::Frame& f) override;
+  void fileMissing(const char* name, const char* reason) override {
+    if (missing_) missing_->report(name, reason);
+  }
 
   // The terminal changed size: the writer reads it anew and redraws.
   void resized() { resize_ = true; wake_.notify_one(); }
@@ -53,12 +69,18 @@ class TermSink : public pc::Sink {
 
  private:
   void readKeys();  // then throws Stop when the program is to end
+  // SIGTSTP: the writer parked, the terminal restored, the clock paused,
+  // the process stopped; after SIGCONT all of it back and a full redraw.
+  void suspend();
   void submit(const UC* video, const UC* dac);
   void writerLoop();
 
   int in_, out_;
   KeyDecoder keys_;
   bool stop_ = false;
+  TerminalState* terminal_ = nullptr;
+  PausableClock* clock_ = nullptr;
+  MissingFileNotice* missing_ = nullptr;
 
   std::mutex mutex_;
   std::condition_variable wake_, drawnCv_;
@@ -66,6 +88,7 @@ class TermSink : public pc::Sink {
   bool pending_ = false;
   bool writing_ = false;
   bool quit_ = false;
+  bool suspended_ = false;  // the writer writes nothing
   std::atomic<bool> quitting_{false};
   int maxFps_ = 0;
   std::atomic<bool> resize_{true};

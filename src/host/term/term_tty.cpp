@@ -44,9 +44,15 @@ bool writeAll(int fd, const char* data, std::size_t n, int timeoutMs, const std:
   return true;
 }
 
-TerminalState::TerminalState(int tty, int out) : tty_(tty), out_(out) {
-  if (tcgetattr(tty_, &saved_) == 0) {
-    haveSaved_ = true;
+TerminalState::TerminalState(int tty, int out) : tty_(tty), out_(out) { enter(); }
+
+void TerminalState::enter() {
+  if (active_) return;
+  active_ = true;
+  // What the terminal is now is what it goes back to: after a stop the
+  // shell may have set it anew.
+  haveSaved_ = tcgetattr(tty_, &saved_) == 0;
+  if (haveSaved_) {
     termios raw = saved_;
     raw.c_iflag &= ~tcflag_t(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
     raw.c_lflag &= ~tcflag_t(ICANON | ECHO | ECHONL | ISIG | IEXTEN);

@@ -1,7 +1,7 @@
 // The terminal's state while the demo has it: no echo, no line editing, no
 // signal keys (Ctrl+C arrives as a byte), the alternate screen and a
 // hidden cursor. Everything goes back as it was when the object ends,
-// however the program ends.
+// however the program ends, and for the time the process is stopped.
 #pragma once
 #include <termios.h>
 
@@ -29,13 +29,14 @@ class TerminalState {
   ~TerminalState() { restore(); }
   TerminalState(const TerminalState&) = delete;
   TerminalState& operator=(const TerminalState&) = delete;
-  void restore();  // once; later calls do nothing
+  void restore();  // once; later calls do nothing until enter()
+  void enter();    // the demo's modes and screen again, after a restore()
 
  private:
   int tty_, out_;
   termios saved_{};
   bool haveSaved_ = false;
-  bool active_ = true;
+  bool active_ = false;
 };
 
 }  // namespace host::term

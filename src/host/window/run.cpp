@@ -5,14 +5,16 @@
 #include <cstdlib>
 #include <string>
 
+#include "host/common/program_name.h"
 #include "host/common/run.h"
 #include "host/common/regular_files.h"
-#include "host/window/host_clock.h"
+#include "host/posix/host_clock.h"
 #include "host/window/sdl_sink.h"
-#include "host/window/stop_signals.h"
+#include "host/posix/stop_signals.h"
 #include "pc/pc.h"
 
-int vgademo::run(void (*program)(), int /*argc*/, char** /*argv*/) {
+int vgademo::run(void (*program)(), int argc, char** argv) {
+  host::setProgramName(host::baseName(argc > 0 ? argv[0] : nullptr, "vgademo"));
   host::installStopSignals();
   std::string error;
   try {
@@ -35,7 +37,7 @@ int vgademo::run(void (*program)(), int /*argc*/, char** /*argv*/) {
     error = e.what();
   }
   if (!error.empty()) {
-    std::fprintf(stderr, "vgademo: %s\n", error.c_str());
+    std::fprintf(stderr, "%s: %s\n", host::programName().c_str(), error.c_str());
     return 1;
   }
   return 0;

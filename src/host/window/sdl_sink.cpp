@@ -4,7 +4,7 @@
 
 #include "host/common/keys.h"
 #include "host/window/quiet_stderr.h"
-#include "host/window/stop_signals.h"
+#include "host/posix/stop_signals.h"
 
 namespace host {
 namespace {

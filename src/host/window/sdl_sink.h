@@ -49,7 +49,7 @@ class SdlSink : public pc::Sink {
 
   Window window_;
   Speaker speaker_;
-  MissingFileNotice missing_{"vgademo"};
+  MissingFileNotice missing_{programName()};
   bool stop_ = false;
   int framesUnpumped_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "host/common/present.h"
+#include "host/common/program_name.h"
 
 namespace host {
 namespace {
@@ -44,8 +45,9 @@ bool isSoftwareGl() {
 }
 
 SDL_Window* createWindow() {
-  SDL_Window* w = SDL_CreateWindow("vgademo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWidth,
-                                   kDefaultHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  // The title is the program's name (hello's window says "hello").
+  SDL_Window* w = SDL_CreateWindow(programName().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   kDefaultWidth, kDefaultHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!w) throw SdlError("cannot open a window");
   return w;
 }

@@ -1,6 +1,6 @@
 #include "host/window/x11_shm.h"
 
-#include "host/window/stop_signals.h"
+#include "host/posix/stop_signals.h"
 
 #include <SDL_syswm.h>
 #include <algorithm>
