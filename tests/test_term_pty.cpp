@@ -12,7 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
+#include <fstream>
+#include <sstream>
+#include <vector>
+#include <ctime>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -23,6 +29,7 @@
 #include <thread>
 
 #include "host/common/run.h"
+#include "host/term/term_clock.h"
 #include "host/term/term_sink.h"
 #include "pc/pc.h"
 #include "tests/test_term_screen.h"
@@ -363,6 +370,195 @@ TEST(TermRun, RefusesAnOutputThatIsNoTerminal) {
   std::string message(buf, std::size_t(e));
   EXPECT_NE(message.find("vgademo-term: standard output is not a terminal"), std::string::npos) << message;
   EXPECT_EQ(message.find('\n'), message.size() - 1) << "one line";
+}
+
+// --- Suspended and continued ---------------------------------------------------
+
+TEST(PausableClock, LeavesOutThePausedTime) {
+  struct FakeTime : pc::HostTime {
+    std::int64_t t = 1000, sleptTo = -1;
+    std::int64_t now() override { return t; }
+    std::int64_t sleepUntil(std::int64_t to) override { return t = sleptTo = to; }
+  } base;
+  host::term::PausableClock clock(base);
+  EXPECT_EQ(clock.now(), 1000);
+  clock.pause();
+  clock.pause();  // a second pause changes nothing
+  base.t = 5000;
+  EXPECT_EQ(clock.now(), 1000) << "stands still while paused";
+  clock.resume();
+  EXPECT_EQ(clock.now(), 1000);
+  base.t = 5100;
+  EXPECT_EQ(clock.now(), 1100);
+  clock.resume();  // not paused: nothing
+  EXPECT_EQ(clock.sleepUntil(1200), 1200);
+  EXPECT_EQ(base.sleptTo, 5200) << "the deadline on the base clock is after the pause";
+  clock.pause();
+  base.t = 6200;
+  clock.resume();
+  EXPECT_EQ(clock.now(), 1200);
+}
+
+std::int64_t monotonicNs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// The program of the suspended run: a frame at a time, each frame's host
+// time and the PC's count of frames written to a pipe. The picture changes over the first frames only,
+// so that the terminal then gets bytes only when it is redrawn.
+int framesPipe = -1;
+void timedProgram() {
+  pc::int10(0x13);
+  for (int n = 0; n < 1 << 20; ++n) {
+    if (n < 10) pc::video()[n] = UC(n + 1);
+    pc::waitPort(0x3DA, 8, 8);
+    pc::waitPort(0x3DA, 8, 0);
+    std::int64_t record[2] = {monotonicNs(), std::int64_t(pc::frames())};
+    (void)!write(framesPipe, record, sizeof record);
+    pc::kbhit();
+  }
+  pc::int10(0x03);
+}
+
+char processState(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(f, line);
+  std::size_t paren = line.rfind(')');
+  return paren == std::string::npos || paren + 2 >= line.size() ? '?' : line[paren + 2];
+}
+
+TEST(TermRun, SigtstpGivesTheTerminalBackAndSigcontTakesItAgainWithoutRacing) {
+  Pty pty(80, 25);
+  ASSERT_GE(pty.master, 0);
+  int times[2], pids[2];
+  ASSERT_EQ(pipe(times), 0);
+  ASSERT_EQ(pipe(pids), 0);
+  fcntl(times[1], F_SETFL, O_NONBLOCK);
+  fcntl(times[0], F_SETFL, O_NONBLOCK);
+  termios before{};
+  tcgetattr(pty.slave, &before);
+  // A shell of our own: a session on the pty whose foreground job is the
+  // program, so that the kernel stops it on SIGTSTP (a process group with
+  // no parent in the session, as a child of the test's would be, is never
+  // stopped by it).
+  pid_t shell = fork();
+  if (shell == 0) {
+    close(pty.master);
+    setsid();
+    ioctl(pty.slave, TIOCSCTTY, 0);
+    pid_t job = fork();
+    if (job == 0) {
+      setpgid(0, 0);
+      signal(SIGTTOU, SIG_IGN);
+      tcsetpgrp(pty.slave, getpid());
+      signal(SIGTTOU, SIG_DFL);
+      dup2(pty.slave, 0);
+      dup2(pty.slave, 1);
+      dup2(pty.slave, 2);
+      if (pty.slave > 2) close(pty.slave);
+      framesPipe = times[1];
+      setenv("COLORTERM", "truecolor", 1);
+      char name[] = "vgademo-term";
+      char* argv[] = {name, nullptr};
+      _exit(vgademo::run(timedProgram, 1, argv));
+    }
+    setpgid(job, job);
+    (void)!write(pids[1], &job, sizeof job);
+    int status = 0;
+    while (waitpid(job, &status, 0) < 0 && errno == EINTR) {
+    }
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status));
+  }
+  close(times[1]);
+  close(pids[1]);
+  pid_t job = -1;
+  ASSERT_EQ(read(pids[0], &job, sizeof job), ssize_t(sizeof job));
+  close(pids[0]);
+
+  Reader reader(pty.master);
+  auto until = [](const std::function<bool()>& done, std::chrono::seconds limit) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      if (done()) return true;
+      if (std::chrono::steady_clock::now() >= end) return false;
+      std::this_thread::sleep_for(20ms);
+    }
+  };
+  auto rawNow = [&] {
+    termios t{};
+    tcgetattr(pty.slave, &t);
+    return !(t.c_lflag & (ECHO | ICANON | ISIG));
+  };
+  std::string shown;
+  bool drawn = until([&] {
+    shown += reader.take();
+    return shown.find("\xE2\x96\x80") != std::string::npos;
+  }, 30s);
+  bool stopped = false, restored = false, rawAgain = false, exited = false;
+  std::string whileStopped, afterContinue;
+  std::int64_t continuedAt = 0;
+  if (drawn) {
+    kill(job, SIGTSTP);
+    stopped = until([&] { return processState(job) == 'T'; }, 10s);
+    if (stopped) {
+      termios during{};
+      tcgetattr(pty.slave, &during);
+      restored = sameTermios(before, during);
+      whileStopped = reader.take();
+      std::this_thread::sleep_for(1500ms);  // stopped for 105 frames' time
+      continuedAt = monotonicNs();
+      kill(job, SIGCONT);
+      rawAgain = until(rawNow, 10s);
+      std::this_thread::sleep_for(500ms);
+      afterContinue = reader.take();
+    }
+  }
+  kill(job, stopped ? SIGINT : SIGKILL);
+  kill(job, SIGCONT);
+  int status = 0;
+  exited = until([&] { return waitpid(shell, &status, WNOHANG) == shell; }, 30s);
+  if (!exited) {
+    kill(job, SIGKILL);
+    waitpid(shell, &status, 0);
+  }
+  struct Record {
+    std::int64_t time, frames;
+  };
+  std::vector<Record> records;
+  for (Record r; read(times[0], &r, sizeof r) == ssize_t(sizeof r);) records.push_back(r);
+  close(times[0]);
+
+  ASSERT_TRUE(drawn) << "the program never drew";
+  ASSERT_TRUE(stopped) << "SIGTSTP did not stop the program";
+  EXPECT_TRUE(restored) << "the terminal's modes while stopped";
+  termtest::Screen screen(80, 25);
+  screen.feed(shown + whileStopped);
+  EXPECT_FALSE(screen.altScreen);
+  EXPECT_TRUE(screen.cursorVisible);
+  EXPECT_TRUE(screen.attributesDefault());
+
+  EXPECT_TRUE(rawAgain) << "raw mode after SIGCONT";
+  screen.clearWritten();
+  screen.feed(afterContinue);
+  EXPECT_TRUE(screen.errors.empty()) << screen.errors.front();
+  EXPECT_TRUE(screen.altScreen);
+  EXPECT_FALSE(screen.cursorVisible);
+  auto l = host::term::fitPicture({80, 25});
+  EXPECT_EQ(screen.written.size(), std::size_t(l.width) * l.height) << "the whole picture redrawn";
+
+  EXPECT_TRUE(exited);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  // After SIGCONT the PC goes on at 70 frames a second from where it
+  // stood, not through the frames of the stopped time at once.
+  auto firstAfter = std::find_if(records.begin(), records.end(), [&](const Record& r) { return r.time > continuedAt; });
+  ASSERT_TRUE(firstAfter != records.begin() && firstAfter != records.end()) << "no frame on both sides of the stop";
+  const Record& last = records.back();
+  std::int64_t frames = last.frames - std::prev(firstAfter)->frames;
+  double seconds = double(last.time - continuedAt) / 1e9;
+  EXPECT_LE(double(frames), 70.1 * seconds + 20) << frames << " frames in " << seconds << " s";
 }
 
 }  // namespace
