@@ -48,6 +48,18 @@ for bad in "--bogus" "--keys 1,x" "--frames 5:2" "--every 0" "--max-frames" "--p
   check "bad option '$bad' gives 2" test "$rc" -eq 2
   check "bad option '$bad' says why" grep -q '^vgademo-capture: ' "$work/err"
 done
+# Another program's capture tool names itself, in its messages and its usage
+# (called by a path, as scripts do) and in the missing-file notice.
+if [ -x "$bin/palette-capture" ]; then
+  "$bin/palette-capture" --bogus > /dev/null 2> "$work/err"
+  check "a program's capture tool names itself" grep -qx "palette-capture: unknown option '--bogus'" "$work/err"
+  check "and its usage" grep -q '^usage: palette-capture \[--keys ' "$work/err"
+  (cd "$work" && "$bin/vgademo-capture" > /dev/null 2> "$work/err")
+  check "the missing-file notice names the program" grep -q '^vgademo-capture: cannot open dezu0.pcx in ' "$work/err"
+  cp "$bin/vgademo-capture" "$work/renamed-capture"
+  (cd "$work" && ./renamed-capture > /dev/null 2> "$work/err")
+  check "a renamed program's notice names it" grep -q '^renamed-capture: cannot open dezu0.pcx in ' "$work/err"
+fi
 
 # Outputs that cannot be written: status 1, a message, no partial file.
 mkdir -p "$work/ro" && chmod 555 "$work/ro"

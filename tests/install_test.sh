@@ -39,7 +39,7 @@ cp -r tests/install "$work/probe"
 check "probe configures against the package" \
   run cmake -S "$work/probe" -B "$work/probe-build" -DCMAKE_PREFIX_PATH="$prefix" \
       -DCMAKE_BUILD_TYPE=Release -DVGADEMO_WEB=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
-check "probe and probe-capture build" run cmake --build "$work/probe-build" -j 4
+check "probe, probe-capture and probe-term build" run cmake --build "$work/probe-build" -j 4
 check "nothing compiled from the tree" bash -c '! grep -qF "$1/src" "$2"' _ "$root" "$work/probe-build/compile_commands.json"
 data=$work/probe-build/probe-data
 check "DATA copied beside the programs" cmp "$data/greeting.txt" tests/install/greeting.txt
@@ -48,12 +48,17 @@ check "probe-capture runs" test "$rc" -eq 0
 check "its summary is on stderr, stdout is empty" \
   bash -c 'grep -Eq "^32 frames, " "$1" && ! test -s "$2"' _ "$work/err" "$work/out"
 check "one trace line per frame" test "$(wc -l < "$work/cmake.tsv")" -eq 33
+# The terminal front end refuses an output that is no terminal, in its
+# program's name.
+(cd "$data" && timeout 60 ../probe-term > /dev/null 2> "$work/err" < /dev/null); rc=$?
+check "probe-term runs and names itself" \
+  bash -c 'test "$1" -eq 1 && grep -q "^probe-term: standard output is not a terminal" "$2"' _ "$rc" "$work/err"
 mkdir "$work/empty"
 (cd "$work/empty" && timeout 60 "$work/probe-build/probe-capture" --trace "$work/nodata.tsv" > /dev/null 2>&1)
 check "the data file is what the program shows" bash -c '! cmp -s "$1" "$2"' _ "$work/cmake.tsv" "$work/nodata.tsv"
 
-# The same file with pkg-config alone: the capture tool, the window, and
-# the system's routines with the system library only.
+# The same file with pkg-config alone: the capture tool, the window, the
+# terminal, and the system's routines with the system library only.
 export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
 check "g++ with pkg-config vgademo-capture" \
   run bash -c 'g++ -O2 -o "$1/probe-pc" tests/install/probe.cpp $(pkg-config --cflags --libs vgademo-capture)' _ "$work"
@@ -61,10 +66,12 @@ check "g++ with pkg-config vgademo-capture" \
 check "its trace is the CMake build's" cmp "$work/pc.tsv" "$work/cmake.tsv"
 check "g++ with pkg-config vgademo-window" \
   run bash -c 'g++ -O2 -o "$1/probe-window" tests/install/probe.cpp $(pkg-config --cflags --libs vgademo-window)' _ "$work"
+check "g++ with pkg-config vgademo-term" \
+  run bash -c 'g++ -O2 -o "$1/probe-term" tests/install/probe.cpp $(pkg-config --cflags --libs vgademo-term)' _ "$work"
 check "g++ with pkg-config vgademo alone" \
   run bash -c 'g++ -O2 -o "$1/alone" tests/install/system_alone.cpp $(pkg-config --cflags --libs vgademo)' _ "$work"
 check "it runs" bash -c '"$1/alone" | grep -qx "18 routines linked"' _ "$work"
-total=15
+total=17
 
 # The examples, as a user builds them from a copy of the folder, each
 # capture against its pinned trace (tests/examples_test.sh, given the

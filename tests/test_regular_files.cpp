@@ -127,4 +127,20 @@ TEST(RegularFiles, NoticeNamesFileDirectoryAndReasonOncePerName) {
             "prog: cannot open b.pcx in " + cwd + ": not a regular file; the demo goes on without it\n");
 }
 
+TEST(ProgramName, IsTheBaseNameOfArgv0) {
+  struct Case {
+    const char* argv0;
+    const char* name;
+  } cases[] = {
+      {"vgademo", "vgademo"},
+      {"../build/release/bin/hello-capture", "hello-capture"},
+      {"/usr/local/bin/card-term", "card-term"},
+      {"./a b", "a b"},
+      {"dir/", "fallback"},  // nothing after the last slash
+      {"", "fallback"},
+      {nullptr, "fallback"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(host::baseName(c.argv0, "fallback"), c.name) << (c.argv0 ? c.argv0 : "null");
+}
+
 }  // namespace

@@ -340,6 +340,25 @@ else
   fail "traced run: no window with the plasma"; finish 1
 fi
 
+# --- Another program's window and words are its own -----------------------------
+if [ -x "$bin/hello" ]; then
+  env -i "${base_env[@]}" "$bin/hello" >"$tmp/out" 2>"$tmp/err"
+  grep -q '^hello: cannot open a window: .' "$tmp/err" && pass "hello without a display names itself" ||
+    { fail "hello without a display:"; cat "$tmp/err"; }
+  (cd "$tmp" && exec env -i "${run_env[@]}" "$bin/hello" >"$tmp/out" 2>"$tmp/err") &
+  demo=$!
+  hello_win=""
+  for _ in $(seq 600); do
+    hello_win=$(xdo search --onlyvisible --name '^hello$' 2>/dev/null | head -1)
+    [ -n "$hello_win" ] && break
+    running || break
+    sleep 0.1
+  done
+  [ -n "$hello_win" ] && pass "hello's window is titled hello" || fail "no window titled hello"
+  kill -TERM "$demo" 2>/dev/null
+  finish 10
+fi
+
 if (( failures > 0 )); then
   echo "$failures check(s) failed"
   exit 1
