@@ -1,6 +1,6 @@
 // The demo: module NULL's main on the PC, in whichever front end this file
 // is linked with (vgademo: the window; vgademo-capture: the capture tool;
-// vgademo.html: the web page).
+// vgademo-term: the terminal; vgademo.html: the web page).
 #include "host/common/run.h"
 #include "shell/null.h"
 

@@ -1,5 +1,5 @@
 // The entry of a front end. Each front end library (the window, the
-// capture tool, the web page) defines it once; a program's main is
+// capture tool, the terminal, the web page) defines it once; a program's main is
 //
 //   int main(int argc, char** argv) { return vgademo::run(shell::main, argc, argv); }
 //
