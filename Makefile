@@ -1,5 +1,8 @@
 # Thin wrapper over CMake: `make run` and `make test` do all the set-up.
 JOBS ?= $(shell nproc)
+# CMake's generated makefiles call make again in every directory; the
+# "Entering/Leaving directory" lines would be half of what a build prints.
+MAKEFLAGS += --no-print-directory
 .PHONY: all setup build run test test-release test-asan bench bench-window fuzz clean web
 
 all: build
@@ -7,11 +10,15 @@ all: build
 setup:
 	@bash scripts/setup.sh
 
+# Every release target: the programs, the generators, tests and benchmarks.
 build: setup
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
 
-run: build
+# Only the program it plays.
+run: setup
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS) --target vgademo
 	cd assets && ../build/release/bin/vgademo
 
 test: test-release test-asan
@@ -29,11 +36,15 @@ test-asan:
 	cd build/asan && ctest --output-on-failure -j $(JOBS) -LE no-asan
 
 # The web page, one self-contained file: build/web/vgademo.html. Debian's
-# Emscripten needs its Node.js modules (acorn) on NODE_PATH.
+# Emscripten needs its Node.js modules (acorn) on NODE_PATH. emcmake names
+# the command it runs on stderr: the configure step's output is shown only
+# when it fails.
 web: export NODE_PATH := /usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
 web:
 	@bash scripts/setup.sh --web
-	emcmake cmake -S src/host/web -B build/web >/dev/null
+	@mkdir -p build
+	@emcmake cmake -S src/host/web -B build/web > build/web-configure.log 2>&1 || \
+	  { cat build/web-configure.log; exit 1; }
 	cmake --build build/web -j $(JOBS)
 	@ls -l build/web/vgademo.html
 
@@ -47,15 +58,16 @@ bench:
 bench-window:
 	@bash scripts/setup.sh --bench
 	cmake --preset release >/dev/null
-	cmake --build --preset release -j $(JOBS)
+	cmake --build --preset release -j $(JOBS) --target vgademo
 	bash bench/window_cpu.sh build/release/bin
 
 # Each fuzzer runs for FUZZ_SECONDS; what it finds lands in build/fuzz/findings.
+# The fuzz build holds the fuzzers and the libraries they link, nothing else.
 FUZZ_SECONDS ?= 60
 fuzz:
 	@bash scripts/setup.sh --fuzz
 	cmake --preset fuzz >/dev/null
-	cmake --build --preset fuzz -j $(JOBS)
+	cmake --build --preset fuzz -j $(JOBS) --target fuzzers
 	bash scripts/fuzz.sh build/fuzz/bin $(FUZZ_SECONDS)
 
 clean:
