@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <iterator>
 #include <memory>
@@ -155,6 +156,29 @@ TEST(Palette, FadeWithANegativeEndLoadsNothing) {
   for (SI end : {SI(-1), SI(-32768)}) Fade(chars(p1.data()), chars(p2.data()), end, 1000);
   EXPECT_EQ(pc::now(), t);
   EXPECT_EQ(dacNow(), dac);
+}
+
+// The largest `end` a 16-bit caller can pass: 32768 loads, then the fade
+// returns. A step counter as wide as `end` would wrap and never get there,
+// so the sink stops the run a little past the last load.
+TEST(Palette, FadeToTheLargestEndReturnsAfterEveryLoad) {
+  struct StopAfter : pc::Sink {
+    std::uint64_t frames = 0;
+    void frame(const pc::Frame&) override {
+      if (++frames > 32768 + 4) throw frames;
+    }
+  } sink;
+  Pal p1{}, p2{};
+  p1.fill(63);
+  Crt crt(&sink);
+  bool returned = false;
+  try {
+    Fade(chars(p1.data()), chars(p2.data()), SI(32767), 0);
+    returned = true;
+  } catch (std::uint64_t) {
+  }
+  EXPECT_TRUE(returned) << "still loading after " << sink.frames << " frames";
+  EXPECT_EQ(sink.frames, 32768u) << "the first load's frame and one more per load";
 }
 
 }  // namespace
