@@ -13,11 +13,12 @@ std::int64_t MonotonicClock::now() {
   return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-void MonotonicClock::sleepUntil(std::int64_t t) {
+std::int64_t MonotonicClock::sleepUntil(std::int64_t t) {
   timespec ts{time_t(t / 1000000000), long(t % 1000000000)};
   // A signal interrupts the sleep; only a stop signal ends it early.
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR && !stopSignalled()) {
   }
+  return t;
 }
 
 }  // namespace host

@@ -1,12 +1,15 @@
-// The web page's program: the demo on the emulated PC in the browser.
+// The web page's front end (vgademo::run): the program on the emulated PC in
+// the browser.
 //
 // Opened plainly, the page plays the demo in real time on the browser's
 // clock (Asyncify turns the PC's sleeps into returns to the event loop).
 // Opened as vgademo.html#trace or #trace=F,F,... it runs the demo on the
 // virtual clock with the capture tool's key schedule (or the listed one)
-// and shows the trace, line for line that of `vgademo-capture --trace`.
+// and shows the trace, line for line that of `vgademo-capture --trace`
+// (both are host::ScriptedRun).
 #include <emscripten.h>
 
+#include <algorithm>
 #include <bitset>
 #include <chrono>
 #include <cmath>
@@ -19,13 +22,14 @@
 #include <utility>
 #include <vector>
 
-#include "host/capture/capture_options.h"  // the key schedule and frame limit of a virtual run
-#include "host/capture/trace_lines.h"
-#include "host/present.h"
-#include "host/window/scale.h"
+#include "host/common/capture_options.h"  // the key schedule and frame limit of a virtual run
+#include "host/common/layout.h"
+#include "host/common/present.h"
+#include "host/common/run.h"
+#include "host/common/scale.h"
+#include "host/common/scripted_run.h"
 #include "host/web/browser.h"
 #include "pc/pc.h"
-#include "shell/null.h"
 
 namespace {
 
@@ -102,64 +106,52 @@ class PageSink : public pc::Sink {
 
 PageSink* playing = nullptr;
 
-void play() {
+void play(void (*program)()) {
   static PageSink sink;
   playing = &sink;
   pc::boot(pc::Clock::RealTime, &sink, &web::browserTime());
-  shell::main();
+  program();
   // The page now shows its end and offers to play again (a fresh page).
 }
 
 // --- Virtual time: the trace -------------------------------------------------------
 
-class TraceSink : public pc::Sink {
- public:
-  TraceSink(std::map<std::uint64_t, int> keys, std::uint64_t maxFrames)
-      : keys_(std::move(keys)), maxFrames_(maxFrames) {
-    text_ = host::kTraceHeader;
-  }
+// The trace gathered in the page's memory.
+struct TraceText : host::TraceOut {
+  std::string all;
+  void text(const char* p, std::size_t n) override { all.append(p, n); }
+};
 
-  void modeSet(int mode) override {
-    if (mode == 0x13) keysNow_ = host::pressScheduledKeys(keys_, 0);
-  }
-  void frame(const pc::Frame& f) override {
-    char line[host::TraceLines::kLongestLine];
-    text_.append(line, lines_.write(line, f, keysNow_));
-    frames_ = f.number + 1;
-    if (frames_ >= maxFrames_) {
-      // The capture tool stops at its frame limit by throwing out of the
-      // demo. The page has no C++ exceptions (catching them would cost
-      // every call), so it reports the trace and the program stops here,
-      // asleep for good.
-      report(true);
-      web_sleep_until_ms(INFINITY);
-    }
-    keysNow_ = host::pressScheduledKeys(keys_, f.number + 1);
-  }
+// TraceText is the first base so that it exists when the run writes the
+// header into it.
+class TraceSink : private TraceText, public host::ScriptedRun {
+ public:
+  TraceSink(host::KeySchedule keys, std::uint64_t maxFrames)
+      : host::ScriptedRun(std::move(keys), maxFrames - 1, this) {}
 
   // The trace into the page, the capture tool's summary line on the console.
-  void report(bool stopped) {
+  void report() {
     double host = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-    double pcSeconds = pc::seconds();
-    std::printf("%llu frames, %.3f PC seconds, %.3f host seconds, %.0fx real time%s\n",
-                static_cast<unsigned long long>(frames_), pcSeconds, host, host > 0 ? pcSeconds / host : 0,
-                stopped ? " (stopped at the frame limit)" : "");
-    web_trace_done(text_.c_str(), 1);
+    std::fputs(host::summaryLine(frames(), pc::seconds(), host, stopped()).c_str(), stdout);
+    web_trace_done(all.c_str(), 1);
   }
 
  private:
-  std::map<std::uint64_t, int> keys_;
-  std::uint64_t maxFrames_;
-  host::TraceLines lines_;
-  std::string text_;
-  int keysNow_ = 0;
-  std::uint64_t frames_ = 0;
+  void stop() override {
+    // The capture tool stops at its frame limit by throwing out of the
+    // program. The page has no C++ exceptions (catching them would cost
+    // every call), so it reports the trace and the program stops here,
+    // asleep for good.
+    report();
+    web_sleep_until_ms(INFINITY);
+  }
+
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
 // `spec` is what follows "trace" in the fragment: "" for the default keys,
 // "=F,F,..." for a schedule of its own.
-void trace(const std::string& spec) {
+void trace(void (*program)(), const std::string& spec) {
   // The keys as the capture tool takes them, through its own parser, so
   // that the default schedule and every rule of --keys are the same.
   std::vector<std::string> args;
@@ -176,8 +168,8 @@ void trace(const std::string& spec) {
   // On the heap: a program stopped at the frame limit never returns here.
   auto* sink = new TraceSink(std::move(options->keys), options->maxFrames);
   pc::boot(pc::Clock::Virtual, sink);
-  shell::main();
-  sink->report(false);
+  program();
+  sink->report();
   pc::boot(pc::Clock::Virtual);  // the sink goes away
   delete sink;
 }
@@ -188,6 +180,18 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void web_key(int code) {
   if (playing) playing->key(code);
+}
+
+// The picture's place in a w x h canvas (host::layoutFor): x, y, width,
+// height and the blow-up factor at `out`; the area no larger than the
+// scaler makes.
+EMSCRIPTEN_KEEPALIVE void web_layout_for(int w, int h, int* out) {
+  host::Layout l = host::layoutFor(w, h);
+  out[0] = l.area.x;
+  out[1] = l.area.y;
+  out[2] = std::min(l.area.w, host::kMaxScaledSide);
+  out[3] = std::min(l.area.h, host::kMaxScaledSide);
+  out[4] = l.prescale;
 }
 
 EMSCRIPTEN_KEEPALIVE void web_layout(int w, int h, int prescale) {
@@ -201,10 +205,10 @@ EMSCRIPTEN_KEEPALIVE const std::uint32_t* web_picture(int* band) {
 
 }  // extern "C"
 
-// The page passes its URL fragment, decoded and without the '#'.
-int main(int argc, char** argv) {
+// The page passes its URL fragment, decoded and without the '#', as argv[1].
+int vgademo::run(void (*program)(), int argc, char** argv) {
   std::string fragment = argc > 1 ? argv[1] : "";
-  if (fragment.rfind("trace", 0) == 0) trace(fragment.substr(5));
-  else play();
+  if (fragment.rfind("trace", 0) == 0) trace(program, fragment.substr(5));
+  else play(program);
   return 0;
 }

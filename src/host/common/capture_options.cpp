@@ -1,10 +1,8 @@
-#include "host/capture/capture_options.h"
+#include "host/common/capture_options.h"
 
 #include <charconv>
 
 namespace host {
-
-const std::vector<std::uint64_t> kDefaultKeys = {700, 2600};
 
 namespace {
 
@@ -90,8 +88,7 @@ std::optional<CaptureOptions> parseCaptureOptions(const std::vector<std::string>
       return std::nullopt;
     }
   }
-  if (!keysGiven)
-    for (auto f : kDefaultKeys) ++o.keys[f];
+  if (!keysGiven) o.keys = defaultKeySchedule();
   if (!maxGiven) o.maxFrames = kDefaultMaxFrames;
   return o;
 }
