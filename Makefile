@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 # CMake's generated makefiles call make again in every directory; the
 # "Entering/Leaving directory" lines would be half of what a build prints.
 MAKEFLAGS += --no-print-directory
-.PHONY: all setup build run test test-release test-asan bench bench-window fuzz clean web
+.PHONY: all setup build run test test-release test-asan bench bench-window fuzz clean web install
 
 all: build
 
@@ -21,6 +21,13 @@ run: setup
 	cmake --build --preset release -j $(JOBS) --target vgademo
 	cd assets && ../build/release/bin/vgademo
 
+# The demo in the terminal this runs in (any terminal: tmux, SSH, a console).
+.PHONY: run-term
+run-term: setup
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS) --target vgademo-term
+	cd assets && ../build/release/bin/vgademo-term
+
 test: test-release test-asan
 
 test-release:
@@ -35,18 +42,21 @@ test-asan:
 	cmake --build --preset asan -j $(JOBS)
 	cd build/asan && ctest --output-on-failure -j $(JOBS) -LE no-asan
 
-# The web page, one self-contained file: build/web/vgademo.html. Debian's
-# Emscripten needs its Node.js modules (acorn) on NODE_PATH. emcmake names
-# the command it runs on stderr: the configure step's output is shown only
-# when it fails.
-web: export NODE_PATH := /usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
+# The headers, libraries, CMake package and pkg-config modules into PREFIX.
+PREFIX ?= /usr/local
+install: build
+	cmake --install build/release --prefix $(PREFIX)
+
+# Every program's web page, one self-contained file each: build/web/NAME.html
+# (vgademo.html for the demo), from a configure of the project that builds
+# only the pages (vgademo_add_program's nested Emscripten build).
+web: export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
 web:
 	@bash scripts/setup.sh --web
-	@mkdir -p build
-	@emcmake cmake -S src/host/web -B build/web > build/web-configure.log 2>&1 || \
-	  { cat build/web-configure.log; exit 1; }
-	cmake --build build/web -j $(JOBS)
-	@ls -l build/web/vgademo.html
+	cmake -S . -B build/web-host -DCMAKE_BUILD_TYPE=Release -DVGADEMO_BENCH=OFF -DVGADEMO_WEB=ON \
+	  -DVGADEMO_WEB_BINARY_DIR=$(CURDIR)/build/web >/dev/null
+	cmake --build build/web-host --target vgademo_pages
+	@ls -l build/web/*.html
 
 bench:
 	@bash scripts/setup.sh --bench

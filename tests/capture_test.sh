@@ -16,10 +16,11 @@ check() {  # check NAME COMMAND...
 cd assets || exit 1
 
 # Two default runs give identical traces, and the run ends by itself.
-"$capture" --trace "$work/a.tsv" > "$work/summary" 2>&1; rc1=$?
+"$capture" --trace "$work/a.tsv" > "$work/out" 2> "$work/summary"; rc1=$?
 "$capture" --trace "$work/b.tsv" > /dev/null 2>&1; rc2=$?
 check "default run exits 0" test "$rc1" -eq 0 -a "$rc2" -eq 0
 check "summary line" grep -Eq '^[0-9]+ frames, [0-9.]+ PC seconds, [0-9.]+ host seconds, [0-9]+x real time$' "$work/summary"
+check "the summary is on stderr alone" test ! -s "$work/out"
 check "traces identical" cmp -s "$work/a.tsv" "$work/b.tsv"
 check "trace header" test "$(head -1 "$work/a.tsv")" = "$(printf 'frame\ttime_us\tscreen_crc32\tdac_crc32\tdac_writes\tkeys')"
 frames=$(sed -n 's/^\([0-9]*\) frames.*/\1/p' "$work/summary")
@@ -31,7 +32,7 @@ check "default keys in the trace" test "$(awk -F'\t' 'NR > 1 && $6 > 0 {print $1
 check "png frames selected" test "$(ls "$work/png" | tr '\n' ' ')" = "frame-000010.png frame-000015.png frame-000020.png "
 ihdr=$(od -An -tx1 -j 24 -N 2 "$work/png/frame-000010.png" | tr -d ' ')
 check "png is 8-bit indexed" test "$ihdr" = "0803"
-check "max-frames stops the run" grep -q . <("$capture" --max-frames 5 | grep '^5 frames.*stopped at --max-frames')
+check "max-frames stops the run" grep -q . <("$capture" --max-frames 5 2>&1 > /dev/null | grep '^5 frames.*stopped at --max-frames')
 
 # Keys: --keys "" presses none (the plasma then never ends), a frame listed twice gets two.
 "$capture" --keys "" --max-frames 900 --trace "$work/nokeys.tsv" > /dev/null 2>&1
@@ -73,6 +74,73 @@ if ! command -v ffmpeg > /dev/null; then
   check "video without ffmpeg gives 1" test "$rc" -eq 1
   check "video error names ffmpeg" grep -q ffmpeg "$work/err"
   check "no video file left" test ! -e "$work/v.mp4"
+fi
+# A run stopped by a signal: a message, status 128 + the signal, and no
+# temporary file left. Each signal is sent once the temporary files exist,
+# on a run without keys, which lasts until the frame limit.
+waitfor() {  # waitfor PATTERN DIR: until a file DIR/PATTERN exists (at most 10 s)
+  local i
+  for ((i = 0; i < 100; i++)); do
+    compgen -G "$2/$1" > /dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+for sig in INT TERM HUP; do
+  out="$work/sig-$sig"; mkdir -p "$out"
+  "$capture" --keys "" --trace "$out/t.tsv" --png "$out/png" > /dev/null 2> "$out/err" & pid=$!
+  check "SIG$sig: temporary files made" waitfor '.part-*' "$out/png"
+  kill -"$sig" "$pid"; wait "$pid"; rc=$?
+  check "SIG$sig ends the capture with 128 + its number" test "$rc" -eq $((128 + $(kill -l "$sig")))
+  check "SIG$sig is named" grep -q "^vgademo-capture: stopped by SIG$sig" "$out/err"
+  check "SIG$sig leaves no temporary file" test -z "$(find "$out" -name '.part*')"
+  check "SIG$sig leaves no trace" test ! -e "$out/t.tsv"
+done
+if command -v ffmpeg > /dev/null; then
+  out="$work/sig-video"; mkdir -p "$out"
+  "$capture" --keys "" --video "$out/v.mp4" > /dev/null 2> "$out/err" & pid=$!
+  check "video: temporary file made" waitfor '.part-v.mp4' "$out"
+  sleep 0.3  # ffmpeg has written some of it
+  kill -INT "$pid"; wait "$pid"; rc=$?
+  check "SIGINT during --video gives 130" test "$rc" -eq 130
+  check "SIGINT during --video leaves no file" test -z "$(ls -A "$out" | grep -v '^err$')"
+  # A gap between frames longer than any video rate: one frame, a valid rate.
+  "$capture" --every 576460752303423488 --video "$out/one.mp4" --max-frames 3 > /dev/null 2> "$out/err"; rc=$?
+  check "--every 2^59 --video gives 0" test "$rc" -eq 0
+  check "--every 2^59 makes a video" test -s "$out/one.mp4"
+fi
+
+# A picture that is no regular file counts as missing, without waiting: a
+# FIFO nobody writes to, and a device. The user is told once per picture.
+pics="$work/pics"; mkdir -p "$pics"; cp free.pcx "$pics"
+mkfifo "$pics/dezu0.pcx"
+(cd "$pics" && timeout 60 "$capture" --trace t.tsv > /dev/null 2> err); rc=$?
+check "a FIFO as picture: the run ends, status 0" test "$rc" -eq 0
+check "a FIFO as picture: told on stderr" test "$(grep -v ' frames, ' "$pics/err")" = \
+  "vgademo-capture: cannot open dezu0.pcx in $(cd "$pics" && pwd -P): not a regular file; the demo goes on without it"
+rm "$pics/dezu0.pcx"
+(cd "$pics" && "$capture" --trace missing.tsv > /dev/null 2> err)
+check "a missing picture: told on stderr" grep -q "cannot open dezu0.pcx in .*: No such file or directory; the demo goes on without it" "$pics/err"
+check "a FIFO shows as a missing picture" cmp -s "$pics/t.tsv" "$pics/missing.tsv"
+ln -s /dev/zero "$pics/dezu0.pcx"
+(cd "$pics" && "$capture" --trace zero.tsv > /dev/null 2>&1)
+check "/dev/zero shows as a missing picture" cmp -s "$pics/zero.tsv" "$pics/missing.tsv"
+
+# Names and places of the outputs.
+long=$(printf 'b%.0s' $(seq 255))
+(cd "$work" && "$capture" --trace "$long" --max-frames 3 > /dev/null 2> "$work/err"); rc=$?
+check "a trace named with the longest name gives 0" test "$rc" -eq 0 -a -s "$work/$long"
+"$capture" --trace "$work/same.mp4" --video "$work/./same.mp4" --max-frames 3 > /dev/null 2> "$work/err"; rc=$?
+check "two outputs on one file give 2" test "$rc" -eq 2
+check "two outputs on one file are named" grep -q 'name the same file' "$work/err"
+check "two outputs on one file write nothing" test ! -e "$work/same.mp4"
+mkdir -p "$work/adir"
+"$capture" --trace "$work/adir" --png "$work/dirpng" > /dev/null 2> "$work/err"; rc=$?
+check "a directory as trace gives 1" test "$rc" -eq 1
+check "a directory as trace fails before any frame" test ! -e "$work/dirpng"
+if [ -w /dev/full ]; then
+  "$capture" --max-frames 3 > /dev/null 2> /dev/full; rc=$?  # the summary is on stderr
+  check "a summary line to a full device gives 1" test "$rc" -eq 1
 fi
 check "no partial files left" test -z "$(find "$work" -name '*.part*')"
 

@@ -83,3 +83,55 @@ TEST(AtomicFile, FailuresNameThePlaceAndLeaveNothing) {
   EXPECT_EQ(host::writeAll(-1, "x", 1), std::strerror(EBADF));
   EXPECT_EQ(host::writeAll(-1, "", 0), "") << "nothing to write";
 }
+
+// A temporary name is never longer than the longest name the file system
+// takes where the final name fits, keeps the extension (ffmpeg picks the
+// format by it) and tells two long names apart.
+TEST(AtomicFile, TemporaryNamesFitWhereTheFinalNameFits) {
+  const std::string stem249(249, 'b'), stem255(255, 'b');
+  struct Case {
+    std::string name;
+    std::string want;  // empty: only the rules below
+  };
+  const std::vector<Case> cases = {
+      {"out.tsv", ".part-out.tsv"},
+      {stem249, ".part-" + stem249},
+      {std::string(250, 'b'), ""},
+      {stem255, ""},
+      {std::string(240, 'v') + ".mp4", ""},
+      {"x", ".part-x"},
+  };
+  for (const Case& c : cases) {
+    std::string t = host::temporaryName(c.name, 255);
+    if (!c.want.empty()) {
+      EXPECT_EQ(t, c.want);
+    }
+    EXPECT_LE(t.size(), 255u) << c.name;
+    EXPECT_EQ(t[0], '.') << c.name;
+    EXPECT_NE(t, c.name);
+    auto dot = c.name.rfind('.');
+    if (dot != std::string::npos && dot > 0) {
+      EXPECT_EQ(t.substr(t.rfind('.')), c.name.substr(dot)) << c.name;
+    }
+  }
+  EXPECT_NE(host::temporaryName(stem255, 255), host::temporaryName(std::string(254, 'b') + "c", 255));
+
+  // On the file system itself: the longest name it takes is written, and
+  // the temporary file goes.
+  TempDir dir;
+  std::string longest = dir.file(stem255);
+  ASSERT_EQ(host::writeFileAtomically(longest, "data", 4), "");
+  EXPECT_EQ(readText(longest), "data");
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{stem255});
+}
+
+// A directory in the file's place is refused when the file is created, not
+// when the finished file would be renamed there.
+TEST(AtomicFile, ADirectoryInThePlaceFailsAtCreation) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "taken");
+  host::AtomicFile f(dir.file("taken"));
+  std::string err = f.create();
+  EXPECT_NE(err.find(std::strerror(EISDIR)), std::string::npos) << err;
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"taken"});
+}

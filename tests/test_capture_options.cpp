@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "host/common/capture_options.h"
+#include "host/capture/output_places.h"
+#include "host/capture/video_pipe.h"
+#include "support/files.h"
 
 namespace {
 
@@ -173,5 +176,90 @@ TEST(CaptureOptions, FramesAndEverySelectFromTheFirstFrameOn) {
     for (std::uint64_t n = 0; n <= 30; ++n)
       if (o->selected(n)) got.push_back(n);
     EXPECT_EQ(got, c.selected);
+  }
+}
+
+// The video's rate for every N-th frame: 25.175 MHz / 359200 / N in lowest
+// terms, both parts within ffmpeg's 32-bit fractions, for every N.
+TEST(CaptureOptions, VideoRateIsAReducedFractionThatFits) {
+  const std::vector<std::pair<std::uint64_t, std::string>> cases = {
+      {1, "125875/1796"},
+      {4, "125875/7184"},
+      {5, "25175/1796"},
+      {125875, "1/1796"},
+      {1195703, "125875/2147482588"},
+      {1195704, "125875/2147483647"},  // longer gaps than the largest denominator allows
+      {576460752303423488ull, "125875/2147483647"},
+      {UINT64_MAX, "25175/2147483647"},
+  };
+  for (auto& [every, want] : cases) EXPECT_EQ(host::videoRate(every), want) << every;
+}
+
+// Two outputs on one file are found through ".", "..", symbolic links and
+// hard links; different files are not taken for one.
+TEST(CaptureOptions, OutputsOnOneFileCollide) {
+  testing_support::TempDir dir;
+  std::filesystem::create_directory(dir.path() / "sub");
+  std::filesystem::create_directory_symlink(dir.path() / "sub", dir.path() / "link");
+  testing_support::writeFile(dir.file("sub/old.mp4"), {1});
+  std::filesystem::create_hard_link(dir.path() / "sub/old.mp4", dir.path() / "hard.mp4");
+  struct Case {
+    std::string a, b;
+    bool same;
+  };
+  const std::vector<Case> cases = {
+      {dir.file("v.mp4"), dir.file("v.mp4"), true},
+      {dir.file("v.mp4"), dir.file("sub/../v.mp4"), true},
+      {dir.file("sub/v.mp4"), dir.file("./link/v.mp4"), true},
+      {dir.file("sub/old.mp4"), dir.file("hard.mp4"), true},
+      {dir.file("v.mp4"), dir.file("w.mp4"), false},
+      {dir.file("sub/v.mp4"), dir.file("v.mp4"), false},
+      {dir.file("sub/old.mp4"), dir.file("sub/v.mp4"), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(host::sameFile(c.a, c.b), c.same) << c.a << " " << c.b;
+    host::CaptureOptions o;
+    o.trace = c.a;
+    o.video = c.b;
+    EXPECT_EQ(host::outputsThatCollide(o).empty(), !c.same) << c.a << " " << c.b;
+  }
+  host::CaptureOptions toStdout;
+  toStdout.trace = "-";
+  toStdout.video = "-";
+  EXPECT_EQ(host::outputsThatCollide(toStdout), "") << "the trace on standard output is no file";
+}
+
+// The web page's fragment, whole: a NUL or any byte outside the grammar
+// makes it a bad fragment, never a shorter good one.
+TEST(CaptureOptions, TraceFragmentTakesTheGrammarWhole) {
+  using namespace std::string_literals;
+  std::string error;
+  auto defaults = host::parseTraceFragment("trace", error);
+  ASSERT_TRUE(defaults) << error;
+  EXPECT_EQ(defaults->keys, (std::map<std::uint64_t, int>{{700, 1}, {2600, 1}}));
+  auto own = host::parseTraceFragment("trace=5,5,9", error);
+  ASSERT_TRUE(own) << error;
+  EXPECT_EQ(own->keys, (std::map<std::uint64_t, int>{{5, 2}, {9, 1}}));
+  auto none = host::parseTraceFragment("trace=", error);
+  ASSERT_TRUE(none) << error;
+  EXPECT_TRUE(none->keys.empty());
+  EXPECT_EQ(none->maxFrames, host::kDefaultMaxFrames);
+
+  const std::vector<std::pair<std::string, std::string>> bad = {
+      {"trace=700\0x"s, "#trace=700\\x00x"},
+      {"trace\0=x"s, "#trace\\x00=x"},
+      {"trace=700\0"s, "#trace=700\\x00"},
+      {"trace\0"s, "#trace\\x00"},
+      {"tracex", "#tracex"},
+      {"trace=1,x", "#trace=1,x"},
+      {"trace= 5", "#trace= 5"},
+      {"trace=5\n", "#trace=5\\x0A"},
+      {"trace=\xE0\xA4", "#trace=\\xE0\\xA4"},
+      {"trac", "#trac"},
+  };
+  for (auto& [fragment, shown] : bad) {
+    error.clear();
+    EXPECT_FALSE(host::parseTraceFragment(fragment, error)) << shown;
+    EXPECT_EQ(error.rfind("bad fragment '" + shown + "': ", 0), 0u) << error;
   }
 }

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "effects/flame.h"
+#include "effects/flame_internal.h"
 #include "palette/palette.h"
 #include "pc/pc.h"
 #include "scenes/flamdemo.h"
+#include "scenes/flamdemo_internal.h"
 #include "shell/null.h"
 #include "support/recorder.h"
 

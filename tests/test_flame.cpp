@@ -8,7 +8,11 @@
 #include <vector>
 
 #include "effects/flame.h"
+#include "effects/flame_internal.h"
 #include "pc/pc.h"
+
+using flame::delta;
+using flame::dt;
 
 namespace {
 

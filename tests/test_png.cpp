@@ -2,6 +2,10 @@
 // shared compressed pixels, and the capture tool's frames against its trace.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <system_error>
+#include <thread>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -15,10 +19,10 @@
 #include <vector>
 
 #include "host/capture/capture.h"
-#include "shell/null.h"
-#include "host/common/crc32.h"
 #include "host/capture/png_pool.h"
 #include "host/capture/png_writer.h"
+#include "host/common/crc32.h"
+#include "shell/null.h"
 #include "support/files.h"
 #include "support/png_read.h"
 
@@ -192,6 +196,30 @@ TEST(PngFrames, AWriteFailureIsReportedAndEndsTheRun) {
   EXPECT_NE(last.find(std::strerror(ENOENT)), std::string::npos) << last;
   EXPECT_NE(frames.add(500, a.video.data(), a.dac.data()), "") << "a frame after the end";
   EXPECT_TRUE(namesIn(dir.path()).empty());
+}
+
+// A machine that gives fewer threads than asked for, or none: the frames
+// are written all the same, by the workers there are or by the adding
+// thread itself, and nothing aborts.
+TEST(PngFrames, RunsWithTheWorkersThatCouldBeStarted) {
+  for (int allowed : {0, 1, 3}) {
+    SCOPED_TRACE(std::to_string(allowed) + " threads allowed");
+    int started = 0;
+    auto start = [&](std::function<void()> f) {
+      if (started == allowed) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+      ++started;
+      return std::thread(std::move(f));
+    };
+    TempDir dir;
+    Screen a = screen(30), b = screen(31);
+    host::PngFrames frames(dir.path(), 6, start);
+    EXPECT_EQ(frames.workers(), allowed);
+    for (std::uint64_t n = 0; n < 20; ++n) ASSERT_EQ(frames.add(n, (n % 4 < 2 ? a : b).video.data(), b.dac.data()), "");
+    ASSERT_EQ(frames.finish(), "");
+    ASSERT_EQ(namesIn(dir.path()).size(), 20u);
+    for (std::uint64_t n = 0; n < 20; ++n)
+      expectFrame(dir.path() / frameName(n), (n % 4 < 2 ? a : b).video, kScreenW, b.dac.data());
+  }
 }
 
 // The capture tool over the plasma scene's start, where the palette turns

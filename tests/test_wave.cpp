@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "effects/wave.h"
+#include "effects/wave_internal.h"
 #include "gfx/glib.h"
 #include "palette/palette.h"
 #include "pc/pc.h"

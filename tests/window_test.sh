@@ -9,8 +9,9 @@
 # the window is not 4:3; a key ends the plasma scene, the picture scene
 # follows, then the flame scene, and a key there ends the program with
 # status 0 and the window gone, whatever arguments and odd environment
-# variables it was given; SIGTERM, SIGINT and closing the window end it at
-# once with status 0; it opens no file for writing.
+# variables it was given; SIGTERM, SIGINT, SIGHUP and closing the window end
+# it at once with status 0, the signals even while the X server does not
+# answer; it opens no file for writing.
 set -uo pipefail
 
 bin=$(cd "${1:?usage: tests/window_test.sh BIN_DIR}" && pwd)
@@ -281,7 +282,7 @@ else
 fi
 
 # --- Stopped from outside: at once, status 0 --------------------------------------
-for sig in TERM INT; do
+for sig in TERM INT HUP; do
   start env -i "${run_env[@]}" --
   if wait_window && wait_plasma; then
     kill -"$sig" "$demo"
@@ -295,6 +296,29 @@ for sig in TERM INT; do
     [ ! -s "$tmp/err" ] || { fail "SIG$sig: the program printed:"; cat "$tmp/err"; }
   else
     fail "SIG$sig: no window with the plasma"; finish 1
+  fi
+done
+
+# --- Stopped while the X server does not answer: still within a bound ------------
+# The server is stopped (SIGSTOP) with the program drawing into it; the
+# program must see the signal and leave without waiting on the server. The
+# trap and the SIGCONT below leave no server stopped, whatever happens.
+trap 'kill -CONT "$xvfb" 2>/dev/null; cleanup' EXIT
+for sig in TERM INT HUP; do
+  start env -i "${run_env[@]}" --
+  if wait_window && wait_plasma; then
+    kill -STOP "$xvfb"
+    sleep 0.5  # the program is now waiting for the server
+    kill -"$sig" "$demo"
+    finish 5
+    kill -CONT "$xvfb"
+    if [ "$status" = 0 ] && (( took_ms <= 3000 )); then
+      pass "SIG$sig with the X server stopped: status 0 after ${took_ms} ms"
+    else
+      fail "SIG$sig with the X server stopped: status $status after ${took_ms} ms"
+    fi
+  else
+    fail "stalled server, SIG$sig: no window with the plasma"; finish 1
   fi
 done
 

@@ -13,7 +13,7 @@
 
 #include "host/capture/png_writer.h"
 #include "pc/pc.h"
-#include "scenes/plasdemo.h"
+#include "scenes/plasdemo_internal.h"
 #include "text/hanout.h"
 
 namespace {

@@ -10,12 +10,16 @@
 #include <cstddef>
 #include <cstdlib>
 
+#include "effects/flame_internal.h"
 #include "gfx/public.h"
 #include "pc/pc.h"
 
 UC* _FlameBuff = nullptr;
-SI dt[2] = {0, 0};
-SI delta = 0;
+SI flame::dt[2] = {0, 0};
+SI flame::delta = 0;
+
+using flame::delta;
+using flame::dt;
 
 namespace {
 
@@ -84,6 +88,15 @@ void seedBottomRows(UC* b, SI xs, SI ys, std::size_t size) {
 SI flame::segmentStart(SI xs, SI k) {
   const SI z = SI(xs / 5);
   return z > 0 ? SI(SI(xs * k) / z) : SI(0);
+}
+
+void flame::reset() {
+  if (held) std::free(_FlameBuff);
+  held = false;
+  heldSize = 0;
+  _FlameBuff = nullptr;
+  dt[0] = dt[1] = 0;
+  delta = 0;
 }
 
 // A failed heap request leaves _FlameBuff null and no field held. A block

@@ -4,12 +4,16 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "gfx/glib.h"
+#include "effects/wave_internal.h"
 #include "gfx/public.h"
 #include "palette/palette.h"
 
 SI _SinTable[360];
+
+void wave_table::reset() { std::memset(_SinTable, 0, sizeof _SinTable); }
 
 namespace {
 

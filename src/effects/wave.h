@@ -2,8 +2,6 @@
 #pragma once
 #include "common/types.h"
 
-extern SI _SinTable[360];
-
 void makeSineTable();
 void dHWave(double j, SI px, SI dx, char* buf);
 void wave(char* pcx, char* pal);

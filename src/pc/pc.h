@@ -31,7 +31,7 @@ inline constexpr Ticks kToggleTicks = 531696;  // 15.0857 us between toggles
 inline constexpr Ticks kPortTicks = kTicksPerUs;  // one ISA bus cycle per access
 inline constexpr int kKeyBufferSize = 15;
 
-// Real time: PC time is held to a host clock (see HostTime and clock.cpp):
+// Real time: PC time is held to a host clock (see HostTime and realtime.cpp):
 // once per frame, at the retrace start, the host clock is read and the
 // process sleeps until the host reaches it. A late wake-up never costs the
 // program a retrace; PC time catches up only where the program's own work
@@ -77,6 +77,8 @@ class Sink {
   virtual void modeSet(int /*mode*/) {}        // after the BIOS switched modes
   virtual void frame(const Frame& /*frame*/) {}
   virtual void speaker(unsigned /*hz*/) {}     // 0: silent
+  // The program asked for a file that cannot be opened (pc/files.h).
+  virtual void fileMissing(const char* /*name*/, const char* /*reason*/) {}
 };
 
 // Power-on: a fresh machine (clock at 0, text mode, default palette, empty

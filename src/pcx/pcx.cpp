@@ -11,14 +11,18 @@
 //   ends before its 200th row is complete is colour 0 from there on;
 // - a file shorter than 768 bytes has no palette: `pal` becomes all 0; one
 //   of 897 bytes or less has no packed data and gives an all-0 picture;
-// - a name that opens but cannot be read (a directory) counts as one that
-//   cannot be opened: -1, nothing written.
+// - the file is opened through the host's opener (pc/files.h), which the
+//   native front ends make refuse anything but a regular file; a name that
+//   opens but cannot be read (a directory, under the C library's own fopen)
+//   counts as one that cannot be opened too: -1, nothing written.
 #include "pcx/pcx.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "pc/files.h"
 
 namespace pcx {
 // 1 MiB holds any sane encoding of a 320 x 200 picture (at worst two bytes
@@ -109,7 +113,7 @@ int decodePcx(const UC* data, std::size_t size, UC* buffer, UC* pal) {
 
 char LoadPcxToBuffer(char* fn, UC* buffer, UC* pal) {
   if (!fn || !buffer || !pal) return -1;
-  std::FILE* f = std::fopen(fn, "rb");
+  std::FILE* f = pc::fopen(fn, "rb");
   if (!f) return -1;
   // A directory opens on Linux, but its first read fails.
   std::fgetc(f);

@@ -3,19 +3,9 @@
 #pragma once
 #include "common/types.h"
 
-// The fonts are built at compile time from their artwork (font_*.cpp); the
-// names refer to those tables.
+// The ASCII font, 9 rows a glyph, built at compile time from its artwork
+// (font_english.cpp).
 extern const unsigned char (&english)[128][9];
-extern const unsigned char (&first)[8][20][10];
-extern const unsigned char (&middle)[4][22][10];
-extern const unsigned char (&end)[4][28][10];
-extern const SC hantable[3][32];
-extern const SC cho_tb_yes[22];
-extern const SC cho_tb_no[22];
-extern const SC jong_tb[22];
-
-extern char han_mem[10];
-extern char eng_mem[9];
 
 // Text state.
 extern SI _x;

@@ -7,6 +7,7 @@
 
 #include "common/types.h"
 #include "effects/wave.h"
+#include "effects/wave_internal.h"
 
 namespace testing_support {
 

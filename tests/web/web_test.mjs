@@ -118,7 +118,8 @@ await compareTrace(`keys ${schedule}`, `#trace=${schedule}`, schedule);
 // No key: the plasma never ends, the run stops at the frame limit.
 await compareTrace('no keys, up to the frame limit', '#trace=', '');
 
-for (const bad of ['#trace=1,x', '#trace=,', '#trace=-5', '#trace=1%2C%2C2', '#tracex', '#trace=%E0%A4%A']) {
+for (const bad of ['#trace=1,x', '#trace=,', '#trace=-5', '#trace=1%2C%2C2', '#tracex', '#trace=%E0%A4%A',
+                   '#trace=700%00x', '#trace%00=x']) {
   const got = await pageTrace(pageUrl + bad);
   check(`bad fragment ${bad}: trace error`, got.title === 'trace error' && /^bad fragment '#trace/.test(got.text),
         `${got.title}: ${got.text.slice(0, 120)}`);

@@ -1,9 +1,11 @@
 #include "host/capture/atomic_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -21,10 +23,28 @@ std::string writeAll(int fd, const void* data, std::size_t size) {
   return {};
 }
 
+std::string temporaryName(const std::string& name, std::size_t nameMax) {
+  std::string plain = ".part-" + name;
+  if (plain.size() <= nameMax) return plain;
+  // As long as the name itself: a short mark of the whole name (so that two
+  // long names with a common start keep apart), the start of the stem, and
+  // the extension.
+  std::uint32_t h = 2166136261u;  // FNV-1a
+  for (unsigned char c : name) h = (h ^ c) * 16777619u;
+  char mark[16];
+  std::snprintf(mark, sizeof mark, ".%08x-", h);
+  auto dot = name.rfind('.');
+  std::string ext = dot != std::string::npos && dot > 0 && name.size() - dot <= 16 ? name.substr(dot) : "";
+  std::size_t keep = name.size() > std::strlen(mark) + ext.size() ? name.size() - std::strlen(mark) - ext.size() : 0;
+  return mark + name.substr(0, keep) + ext;
+}
+
 AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
   auto slash = path_.rfind('/');
-  tmp_ = slash == std::string::npos ? ".part-" + path_
-                                    : path_.substr(0, slash + 1) + ".part-" + path_.substr(slash + 1);
+  std::string dir = slash == std::string::npos ? "" : path_.substr(0, slash + 1);
+  std::string name = slash == std::string::npos ? path_ : path_.substr(slash + 1);
+  long max = ::pathconf(dir.empty() ? "." : dir.c_str(), _PC_NAME_MAX);
+  tmp_ = dir + temporaryName(name, max > 0 ? std::size_t(max) : 255);
 }
 
 AtomicFile::~AtomicFile() { discard(); }
@@ -35,6 +55,10 @@ std::string AtomicFile::fail(int error) {
 }
 
 std::string AtomicFile::create() {
+  // The rename at the end could not put a file over a directory: say so now,
+  // not after the run.
+  struct stat st;
+  if (::stat(path_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail(EISDIR);
   fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   return fd_ < 0 ? fail(errno) : std::string();
 }

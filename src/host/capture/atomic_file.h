@@ -10,9 +10,15 @@ namespace host {
 // Returns an empty string on success, else the system's reason.
 std::string writeAll(int fd, const void* data, std::size_t size);
 
-// The temporary file is DIR/.part-NAME for DIR/NAME: hidden, on the same
-// file system (so the rename is atomic), and with the name's extension, by
-// which another program writing it (ffmpeg) picks the format.
+// The temporary file's name for the final name NAME: .part-NAME, hidden and
+// with the name's extension, by which another program writing it (ffmpeg)
+// picks the format. Where that would pass the file system's longest name
+// (`nameMax`), a name of NAME's own length: a dot and a mark of the whole
+// name, the start of its stem, its extension.
+std::string temporaryName(const std::string& name, std::size_t nameMax);
+
+// The temporary file is DIR/temporaryName(NAME) for DIR/NAME, on the same
+// file system (so the rename is atomic).
 class AtomicFile {
  public:
   explicit AtomicFile(std::string path);

@@ -9,10 +9,11 @@
 #include <memory>
 
 #include "host/capture/atomic_file.h"
-#include "host/common/crc32.h"
+#include "host/capture/capture_signals.h"
 #include "host/capture/png_pool.h"
-#include "host/common/scripted_run.h"
 #include "host/capture/video_pipe.h"
+#include "host/common/regular_files.h"
+#include "host/common/scripted_run.h"
 #include "pc/pc.h"
 
 namespace host {
@@ -22,6 +23,10 @@ struct Failure {
   std::string message;
 };
 struct MaxFramesReached {};
+
+void stopIfSignalled() {
+  if (int sig = CaptureSignals::caught()) throw Failure{CaptureSignals::describe(sig)};
+}
 
 // The trace file: the run's trace text, gathered and written in large
 // pieces.
@@ -84,8 +89,11 @@ class CaptureSink : public ScriptedRun {
   CaptureSink(const CaptureOptions& o, Trace* trace, VideoPipe* video, PngFrames* png)
       : ScriptedRun(o.keys, o.maxFrames > 0 ? o.maxFrames - 1 : 0, trace), o_(o), video_(video), png_(png) {}
 
+  void fileMissing(const char* name, const char* reason) override { missing_.report(name, reason); }
+
  private:
   void take(const pc::Frame& f, int /*keys*/) override {
+    stopIfSignalled();
     bool selected = o_.selected(f.number);
     if (selected && png_) {
       std::string err = png_->add(f.number, f.video, f.dac);
@@ -98,6 +106,7 @@ class CaptureSink : public ScriptedRun {
   }
   void stop() override { throw MaxFramesReached{}; }
 
+  MissingFileNotice missing_{"vgademo-capture"};
   const CaptureOptions& o_;
   VideoPipe* video_;
   PngFrames* png_;
@@ -107,10 +116,7 @@ class CaptureSink : public ScriptedRun {
 
 CaptureResult runCapture(const CaptureOptions& o, void (*program)()) {
   CaptureResult r;
-  if (!o.pngDir.empty()) {
-    r.error = preparePngDir(o.pngDir);
-    if (!r.error.empty()) return r;
-  }
+  CaptureSignals signals;
   std::unique_ptr<Trace> trace;
   if (!o.trace.empty()) {
     trace = std::make_unique<Trace>();
@@ -124,10 +130,15 @@ CaptureResult runCapture(const CaptureOptions& o, void (*program)()) {
     if (!r.error.empty()) return r;
   }
 
+  if (!o.pngDir.empty()) {
+    r.error = preparePngDir(o.pngDir);
+    if (!r.error.empty()) return r;
+  }
   std::unique_ptr<PngFrames> png;
   if (!o.pngDir.empty()) png = std::make_unique<PngFrames>(o.pngDir);
   CaptureSink sink(o, trace.get(), video.get(), png.get());
   auto t0 = std::chrono::steady_clock::now();
+  pc::useFileOpener(&regularFiles());
   pc::boot(pc::Clock::Virtual, &sink);
   try {
     program();
@@ -145,6 +156,11 @@ CaptureResult runCapture(const CaptureOptions& o, void (*program)()) {
   r.frames = sink.frames();
   pc::boot(pc::Clock::Virtual);  // the sink goes away
 
+  // A signal is the cause of whatever failed after it (ffmpeg, in the same
+  // process group, gets a Ctrl+C too), and one after the last frame still
+  // keeps the outputs from their place.
+  r.signal = CaptureSignals::caught();
+  if (r.signal) r.error = CaptureSignals::describe(r.signal);
   if (r.error.empty() && video) r.error = video->finish();
   if (trace) {
     std::string err = trace->finish(r.error.empty());

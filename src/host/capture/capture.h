@@ -13,9 +13,11 @@ struct CaptureResult {
   double pcSeconds = 0, hostSeconds = 0;
   bool hitMaxFrames = false;
   std::string error;  // empty when every output was written
+  int signal = 0;     // the signal that stopped the run (then error says so)
 };
 
 // Runs the whole program on a fresh virtual PC in the current directory.
+// SIGINT, SIGTERM and SIGHUP stop it as an error does (capture_signals.h).
 CaptureResult runCapture(const CaptureOptions& options, void (*program)());
 
 }  // namespace host

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <deque>
 #include <future>
+#include <system_error>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -25,7 +26,7 @@ namespace host {
 // its screen: their jobs wait for the compression made by the job of the
 // screen's first frame and write it with their own palette.
 struct PngFrames::Pool {
-  Pool(std::string dir, int threads) : dir_(std::move(dir)) {
+  Pool(std::string dir, int threads, const ThreadStarter& start) : dir_(std::move(dir)) {
     int n = threads;
     if (n <= 0) {
       cpu_set_t cpus;
@@ -34,7 +35,15 @@ struct PngFrames::Pool {
     n = std::clamp(n, 1, 8);  // the PC itself needs little of a core
     slots_.resize(size_t(2 * n));
     for (auto& slot : slots_) free_.push_back(&slot);
-    for (int i = 0; i < n; ++i) workers_.emplace_back([this] { work(); });
+    // A machine short of memory or threads may give fewer workers than
+    // asked for; with none, the adding thread writes each frame itself.
+    for (int i = 0; i < n; ++i) {
+      try {
+        workers_.push_back(start ? start([this] { work(); }) : std::thread([this] { work(); }));
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
   }
   ~Pool() { finish(); }
 
@@ -62,9 +71,17 @@ struct PngFrames::Pool {
       std::lock_guard lock(m_);
       jobs_.push_back(j);
     }
+    if (workers_.empty()) {
+      if (!inline_) inline_ = std::make_unique<PngCompressor>();
+      runNext(*inline_);
+      std::lock_guard lock(m_);
+      return error_;
+    }
     jobReady_.notify_one();
     return {};
   }
+
+  int workers() const { return int(workers_.size()); }
 
   std::uint64_t compressions() const { return compressions_; }
 
@@ -98,8 +115,19 @@ struct PngFrames::Pool {
   void work() {
     PngCompressor compressor;
     for (;;) {
+      {
+        std::unique_lock lock(m_);
+        jobReady_.wait(lock, [this] { return done_ || !jobs_.empty(); });
+        if (jobs_.empty()) return;
+      }
+      runNext(compressor);
+    }
+  }
+
+  // Takes the first queued job and writes its frame.
+  void runNext(PngCompressor& compressor) {
+    {
       std::unique_lock lock(m_);
-      jobReady_.wait(lock, [this] { return done_ || !jobs_.empty(); });
       if (jobs_.empty()) return;
       Job* job = jobs_.front();
       jobs_.pop_front();
@@ -132,6 +160,7 @@ struct PngFrames::Pool {
   std::vector<Job*> free_;
   std::deque<Job*> jobs_;
   std::vector<std::thread> workers_;
+  std::unique_ptr<PngCompressor> inline_;  // without workers
   bool done_ = false;
   std::string error_;
   // The adding thread's own: the screen of the last frame queued.
@@ -139,8 +168,9 @@ struct PngFrames::Pool {
   std::uint64_t compressions_ = 0;
 };
 
-PngFrames::PngFrames(std::string dir, int threads)
-    : pool_(std::make_unique<Pool>(std::move(dir), threads)) {}
+PngFrames::PngFrames(std::string dir, int threads, ThreadStarter start)
+    : pool_(std::make_unique<Pool>(std::move(dir), threads, start)) {}
+int PngFrames::workers() const { return pool_->workers(); }
 PngFrames::~PngFrames() = default;
 std::string PngFrames::add(std::uint64_t number, const UC* video, const UC* dac) {
   return pool_->add(number, video, dac);

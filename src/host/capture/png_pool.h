@@ -2,8 +2,10 @@
 // threads while the PC runs on.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "common/types.h"
 
@@ -14,8 +16,14 @@ namespace host {
 // pixels: only its palette is its own.
 class PngFrames {
  public:
-  // `threads` 0: one per processor the process may run on, at most 8.
-  explicit PngFrames(std::string dir, int threads = 0);
+  // Starts a worker; throws std::system_error when it cannot, as
+  // std::thread does. Tests put one here that fails.
+  using ThreadStarter = std::function<std::thread(std::function<void()>)>;
+
+  // `threads` 0: one per processor the process may run on, at most 8. When
+  // fewer can be started, it runs with those; with none, add() writes each
+  // frame on the caller's thread.
+  explicit PngFrames(std::string dir, int threads = 0, ThreadStarter start = {});
   ~PngFrames();  // waits for the queued frames
 
   // Queues frame `number` (kScreenBytes screen bytes and kPaletteBytes DAC
@@ -26,6 +34,7 @@ class PngFrames {
   // How many of the frames added had pixels of their own to compress. On
   // the thread that adds them.
   std::uint64_t screensCompressed() const;
+  int workers() const;  // the worker threads that could be started
 
  private:
   struct Pool;

@@ -1,6 +1,9 @@
 // vgademo-capture's front end: the program on the virtual PC, frame-exact and
 // much faster than real time, with its frames written as the options ask.
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <exception>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,6 +11,7 @@
 #include "host/capture/capture.h"
 #include "host/common/run.h"
 #include "host/common/scripted_run.h"
+#include "host/capture/output_places.h"
 
 int vgademo::run(void (*program)(), int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);  // a closed video pipe is reported, not fatal
@@ -22,12 +26,27 @@ int vgademo::run(void (*program)(), int argc, char** argv) {
     std::fprintf(stderr, "vgademo-capture: %s\n%s\n", error.c_str(), host::usage().c_str());
     return 2;
   }
-  host::CaptureResult r = host::runCapture(*options, program);
+  if (std::string clash = host::outputsThatCollide(*options); !clash.empty()) {
+    std::fprintf(stderr, "vgademo-capture: %s\n", clash.c_str());
+    return 2;
+  }
+  host::CaptureResult r;
+  try {
+    r = host::runCapture(*options, program);
+  } catch (const std::exception& e) {  // memory or threads the machine would not give
+    r.error = e.what();
+  }
   if (!r.error.empty()) {
     std::fprintf(stderr, "vgademo-capture: %s\n", r.error.c_str());
+    return r.signal ? 128 + r.signal : 1;
+  }
+  // Standard output is the trace's (--trace -); the tool's own words go to
+  // standard error.
+  std::FILE* out = stderr;
+  std::string summary = host::summaryLine(r.frames, r.pcSeconds, r.hostSeconds, r.hitMaxFrames);
+  if (std::fputs(summary.c_str(), out) < 0 || std::fflush(out) != 0) {
+    std::fprintf(stderr, "vgademo-capture: cannot write the summary line: %s\n", std::strerror(errno));
     return 1;
   }
-  std::fputs(host::summaryLine(r.frames, r.pcSeconds, r.hostSeconds, r.hitMaxFrames).c_str(),
-             options->trace == "-" ? stderr : stdout);
   return 0;
 }

@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <numeric>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,15 +33,31 @@ std::string findOnPath(const char* name) {
   }
 }
 
+std::string videoRate(std::uint64_t every) {
+  // 25.175 MHz / 359200 dots per frame = 125875/1796 frames per second.
+  std::uint64_t num = 125875, den = 1796;
+  every = std::max<std::uint64_t>(every, 1);
+  std::uint64_t g = std::gcd(num, every);
+  num /= g;
+  every /= g;
+  // ffmpeg's rates are fractions of 32-bit ints; a longer gap between frames
+  // than the largest denominator allows shows each frame for that long.
+  constexpr std::uint64_t kMaxDen = 2147483647;
+  den = every > kMaxDen / den ? kMaxDen : den * every;
+  return std::to_string(num) + "/" + std::to_string(den);
+}
+
 std::string VideoPipe::start(const std::string& path, std::uint64_t every) {
   std::string ffmpeg = findOnPath("ffmpeg");
   if (ffmpeg.empty()) return "--video needs ffmpeg, which is not installed (not found on PATH)";
   file_ = std::make_unique<AtomicFile>(path);  // ffmpeg writes its temporary file
+  // Made here first, so that a place that cannot take the file fails now.
+  if (std::string err = file_->create(); !err.empty()) return err;
   int fds[2];
   if (::pipe(fds) != 0) return std::string("pipe: ") + std::strerror(errno);
-  // 25.175 MHz / 359200 dots per frame, divided by --every. Each pixel
-  // becomes 4x4, and a sample aspect of 5:6 makes the 1280x800 show as 4:3.
-  std::string rate = "25175000/" + std::to_string(359200 * every);
+  // Each pixel becomes 4x4, and a sample aspect of 5:6 makes the 1280x800
+  // show as 4:3.
+  std::string rate = videoRate(every);
   std::vector<std::string> args = {
       "ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt",
       "rgb24", "-video_size", "320x200", "-framerate", rate, "-i", "-", "-vf",

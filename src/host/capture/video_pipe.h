@@ -35,6 +35,10 @@ class VideoPipe {
   UC rgb_[kScreenBytes * 3];
 };
 
+// The frame rate of a video of every `every`-th frame, as ffmpeg takes it:
+// a fraction in lowest terms whose parts fit in 32 bits.
+std::string videoRate(std::uint64_t every);
+
 // The first executable `name` in the directories of PATH; empty if none.
 std::string findOnPath(const char* name);
 

@@ -1,6 +1,8 @@
 #include "host/common/capture_options.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
 
 namespace host {
 
@@ -90,6 +92,35 @@ std::optional<CaptureOptions> parseCaptureOptions(const std::vector<std::string>
   }
   if (!keysGiven) o.keys = defaultKeySchedule();
   if (!maxGiven) o.maxFrames = kDefaultMaxFrames;
+  return o;
+}
+
+}  // namespace host
+
+namespace host {
+
+std::optional<CaptureOptions> parseTraceFragment(std::string_view fragment, std::string& error) {
+  std::optional<CaptureOptions> o;
+  std::string_view rest = fragment.substr(std::min<std::size_t>(5, fragment.size()));
+  if (fragment.substr(0, 5) == "trace" && (rest.empty() || rest[0] == '=')) {
+    std::vector<std::string> args;
+    if (!rest.empty()) args = {"--keys", std::string(rest.substr(1))};
+    o = parseCaptureOptions(args, error);
+  }
+  if (!o) {
+    std::string shown;
+    for (unsigned char c : fragment) {
+      if (c >= 0x20 && c < 0x7F && c != '\\') {
+        shown += char(c);
+      } else {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02X", c);
+        shown += hex;
+      }
+    }
+    error = "bad fragment '#" + shown +
+            "': use #trace for the default keys or #trace=F,F,... with frame numbers separated by commas";
+  }
   return o;
 }
 

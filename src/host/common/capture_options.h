@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/common/scripted_run.h"
@@ -33,5 +34,12 @@ std::optional<CaptureOptions> parseCaptureOptions(const std::vector<std::string>
                                                   std::string& error);
 
 std::string usage();
+
+// The web page's trace fragment, whole (it may hold any byte, NUL too):
+// "trace" for the default keys or "trace=F,F,..." for a schedule of its
+// own, the keys as --keys takes them. Anything else gives nothing and a
+// one-line message in `error` that shows the fragment, bytes outside
+// printable ASCII as \xHH.
+std::optional<CaptureOptions> parseTraceFragment(std::string_view fragment, std::string& error);
 
 }  // namespace host

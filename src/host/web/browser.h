@@ -24,6 +24,9 @@ void web_mode(int mode);
 void web_speaker(unsigned hz);
 // A virtual-clock trace has ended: its text, or an error message.
 void web_trace_done(const char* text, int ok);
+// The page's URL fragment as UTF-8: its length in bytes; with `size` more
+// than that, also the bytes and a terminating NUL into `buf`.
+int web_fragment(char* buf, int size);
 }
 
 namespace web {

@@ -29,6 +29,12 @@ mergeInto(LibraryManager.library, {
     pageSpeaker(hz >>> 0);
   },
 
+  web_fragment: function (buf, size) {
+    var n = lengthBytesUTF8(pageInit.fragment);
+    if (buf && size > n) stringToUTF8(pageInit.fragment, buf, size);
+    return n;
+  },
+
   web_trace_done: function (text, ok) {
     pageTraceDone(UTF8ToString(text), ok !== 0);
   },

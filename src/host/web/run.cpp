@@ -149,19 +149,13 @@ class TraceSink : private TraceText, public host::ScriptedRun {
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
-// `spec` is what follows "trace" in the fragment: "" for the default keys,
-// "=F,F,..." for a schedule of its own.
-void trace(void (*program)(), const std::string& spec) {
-  // The keys as the capture tool takes them, through its own parser, so
-  // that the default schedule and every rule of --keys are the same.
-  std::vector<std::string> args;
-  if (!spec.empty()) args = {"--keys", spec[0] == '=' ? spec.substr(1) : std::string()};
+// `fragment` is the whole fragment, "trace" or "trace=F,F,...", through the
+// capture tool's own grammar, so that the default schedule and every rule
+// of --keys are the same.
+void trace(void (*program)(), const std::string& fragment) {
   std::string error;
-  auto options = spec.empty() || spec[0] == '=' ? host::parseCaptureOptions(args, error) : std::nullopt;
+  auto options = host::parseTraceFragment(fragment, error);
   if (!options) {
-    error = "bad fragment '#trace" + spec +
-            "': use #trace for the default keys or #trace=F,F,... with frame numbers "
-            "separated by commas";
     web_trace_done(error.c_str(), 0);
     return;
   }
@@ -205,10 +199,12 @@ EMSCRIPTEN_KEEPALIVE const std::uint32_t* web_picture(int* band) {
 
 }  // extern "C"
 
-// The page passes its URL fragment, decoded and without the '#', as argv[1].
-int vgademo::run(void (*program)(), int argc, char** argv) {
-  std::string fragment = argc > 1 ? argv[1] : "";
-  if (fragment.rfind("trace", 0) == 0) trace(program, fragment.substr(5));
+// The page's URL fragment, decoded and without the '#', taken with its
+// length: a NUL in it is a byte of it like any other.
+int vgademo::run(void (*program)(), int /*argc*/, char** /*argv*/) {
+  std::string fragment(std::size_t(web_fragment(nullptr, 0)), '\0');
+  if (!fragment.empty()) web_fragment(fragment.data(), int(fragment.size()) + 1);
+  if (fragment.rfind("trace", 0) == 0) trace(program, fragment);
   else play(program);
   return 0;
 }

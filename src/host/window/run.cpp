@@ -2,9 +2,11 @@
 // a window. One thread: the window is drawn and its events handled at each
 // frame's hand-over (host::SdlSink), between the PC's sleeps.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "host/common/run.h"
+#include "host/common/regular_files.h"
 #include "host/window/host_clock.h"
 #include "host/window/sdl_sink.h"
 #include "host/window/stop_signals.h"
@@ -16,11 +18,18 @@ int vgademo::run(void (*program)(), int /*argc*/, char** /*argv*/) {
   try {
     host::SdlSink sink;
     host::MonotonicClock clock;
+    pc::useFileOpener(&host::regularFiles());
     pc::boot(pc::Clock::RealTime, &sink, &clock);
     try {
       program();
     } catch (const host::Stop&) {
-      // Window closed, SIGINT or SIGTERM: an ordinary end.
+      // Window closed, SIGINT, SIGTERM or SIGHUP: an ordinary end. After a
+      // signal the X server may not be answering (stopped, hung): no
+      // teardown waits on it; the server frees what the process held.
+      if (host::stopSignalled()) {
+        std::fflush(nullptr);
+        std::_Exit(0);
+      }
     }
   } catch (const host::SdlError& e) {
     error = e.what();

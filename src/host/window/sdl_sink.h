@@ -5,10 +5,11 @@
 // (and at mode switches): the window's events are handled, the keys that
 // arrived enter the keyboard buffer, and the frame is drawn. Drawing takes
 // host time, but no PC time: the clock's next sleep is that much shorter
-// (src/pc/clock.cpp), so the demo's timing stays the PC's.
+// (src/pc/realtime.cpp), so the demo's timing stays the PC's.
 #pragma once
 #include <SDL.h>
 
+#include "host/common/regular_files.h"
 #include "host/window/sdl_audio.h"
 #include "host/window/sdl_window.h"
 #include "pc/pc.h"
@@ -39,6 +40,7 @@ class SdlSink : public pc::Sink {
   void modeSet(int mode) override;
   void frame(const pc::Frame& f) override;
   void speaker(unsigned hz) override { speaker_.setFrequency(hz); }
+  void fileMissing(const char* name, const char* reason) override { missing_.report(name, reason); }
   bool windowOpen() const { return window_.isOpen(); }
   Window& window() { return window_; }
 
@@ -47,6 +49,7 @@ class SdlSink : public pc::Sink {
 
   Window window_;
   Speaker speaker_;
+  MissingFileNotice missing_{"vgademo"};
   bool stop_ = false;
   int framesUnpumped_ = 0;
 };

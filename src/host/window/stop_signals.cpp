@@ -15,9 +15,11 @@ void installStopSignals() {
   struct sigaction sa = {};
   sa.sa_handler = onStopSignal;
   sigemptyset(&sa.sa_mask);
-  // sigaction fails only for an invalid signal number; these two are valid.
+  // No SA_RESTART: a wait in a system call returns with EINTR and can look
+  // at the flag. sigaction fails only for an invalid signal number.
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGHUP, &sa, nullptr);  // the terminal went away
 }
 
 bool stopSignalled() { return stopFlag != 0; }

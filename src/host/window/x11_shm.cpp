@@ -1,5 +1,7 @@
 #include "host/window/x11_shm.h"
 
+#include "host/window/stop_signals.h"
+
 #include <SDL_syswm.h>
 #include <algorithm>
 #include <X11/Xlib.h>
@@ -82,13 +84,21 @@ void X11Shm::close() {
 }
 
 void X11Shm::waitForPut() {
-  XEvent e;
   // The completion has nearly always arrived by the next frame: one read
-  // without waiting takes it in, and XNextEvent only waits when it has not.
-  if (putPending_) XEventsQueued(display_, QueuedAfterReading);
+  // without waiting takes it in. Otherwise the wait is a poll of our own on
+  // the connection, not XNextEvent, whose wait inside xcb goes on through
+  // signals: a server that has stopped answering must not keep a stop
+  // signal from being seen. After one, the pixels are written over while the
+  // server may still read them, which costs at worst one torn frame.
   while (putPending_) {
-    XNextEvent(display_, &e);
-    if (e.type == completionEvent_) putPending_ = false;
+    while (XEventsQueued(display_, QueuedAfterReading) > 0) {
+      XEvent e;
+      XNextEvent(display_, &e);  // queued: no wait
+      if (e.type == completionEvent_) putPending_ = false;
+    }
+    if (!putPending_ || stopSignalled()) return;
+    pollfd p{ConnectionNumber(display_), POLLIN, 0};
+    poll(&p, 1, 100);  // a signal on another thread is seen within 100 ms
   }
 }
 
