@@ -5,7 +5,10 @@
 // to this side by messages. Runs before the program starts (emcc --pre-js),
 // in the program's scope; `pageInit` comes first in the worker's script
 // (page.js puts it there): the fragment, the page's clock and its
-// visibility when the worker was made.
+// visibility when the worker was made, whether the program runs on the
+// page's own thread instead (`onThread`: page.js then gives this script its
+// own `postMessage` and `onmessage`, and the canvas itself) and how many
+// frames to record for a test (`record`).
 
 // "#trace" or "#trace=F,F,..." runs the virtual-clock trace (main.cpp); any
 // other fragment is not the program's business and the demo plays.
@@ -55,6 +58,11 @@ function pageRunningNow() {
 // change (tones must start and end between refreshes too), and while the
 // picture stands still (a refresh that draws nothing costs the browser more
 // than a timer).
+// On the page's own thread the program runs only where the browser cannot
+// be counted on for display refreshes (a headless browser on its virtual
+// clock, which runs timers but not refreshes): there every sleep is timed
+// and a frame is drawn when the program wakes after it.
+var pageRefreshes = !pageInit.onThread;
 var pageSleeper = { target: 0, wakeUp: null, timer: 0, pending: false };
 var pageRefreshRequested = false;
 var pageTurnStart = 0;       // when the program last got the thread
@@ -81,6 +89,7 @@ function pageSleep(target, wakeUp) {
 }
 
 function pageTimed() {
+  if (!pageRefreshes) return true;
   var now = performance.now();
   return pageTone !== 0 || now - pageToneChanged < 1000 || now - pageLastDraw > 100;
 }
@@ -89,11 +98,12 @@ function pageWake() {
   var wakeUp = pageSleeper.wakeUp;
   pageSleeper.wakeUp = null;
   pageTurnStart = performance.now();
+  if (!pageRefreshes && pageDrawRequested) pageDraw();
   wakeUp();  // the program runs until its next sleep
 }
 
 function pageRequestRefresh() {
-  if (pageRefreshRequested) return;
+  if (pageRefreshRequested || !pageRefreshes) return;
   pageRefreshRequested = true;
   requestAnimationFrame(pageRefresh);
 }
@@ -235,7 +245,7 @@ function pageDraw() {
 function pageRequestDraw() {
   if (pageDrawRequested || !pageShowing) return;
   pageDrawRequested = true;
-  pageRequestRefresh();
+  if (pageRefreshes) pageRequestRefresh();
 }
 
 // --- The display mode, the speaker and the trace's end ------------------------------------
@@ -282,9 +292,16 @@ var pageCanvasArrived = new Promise(function (resolve) {
         break;
       case 'size':
         pageSize = m.size;
-        if (pageShowing) pageResize();
+        if (pageShowing) {
+          pageResize();
+          // The cleared canvas gets the picture now (the program is asleep),
+          // not at its next wake-up: a browser that takes a screenshot just
+          // after resizing its page (one on its virtual clock does) must
+          // find the picture there.
+          pageDraw();
+        }
         break;
-      case 'hidden':
+      case 'hidden':  // hidden or paused: the PC stands still
         pageVisibility(m.hidden);
         break;
       case 'key':
@@ -296,9 +313,19 @@ var pageCanvasArrived = new Promise(function (resolve) {
       case 'sleeper':  // how the program sleeps now (for tests)
         postMessage({ type: 'sleeper', id: m.id, pending: pageSleeper.pending });
         break;
+      case 'recorded':  // the frames recorded so far (for tests)
+        postMessage({ type: 'recorded', id: m.id, text: pageRunning ? UTF8ToString(Module['_web_recorded']()) : '' });
+        break;
     }
   };
 });
+
+// A test asks for the first frames' trace lines before the program starts.
+var pageRunning = false;
+Module['onRuntimeInitialized'] = function () {
+  pageRunning = true;
+  if (pageInit.record > 0) Module['_web_record'](pageInit.record);
+};
 
 // The WebAssembly is inside this script, in base64: it is compiled from
 // there, never fetched (not even from a data: URL, which the page's content
