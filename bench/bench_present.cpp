@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "host/present.h"
-#include "host/window/scale.h"
+#include "host/common/present.h"
+#include "host/common/scale.h"
 #include "host/window/sdl_audio.h"
 #include "host/window/sdl_sink.h"
 #include "host/window/sdl_window.h"

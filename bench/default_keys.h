@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "host/capture/capture.h"
+#include "host/common/capture_options.h"
 #include "pc/pc.h"
 
 namespace bench_support {

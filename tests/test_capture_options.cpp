@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/capture/capture_options.h"
+#include "host/common/capture_options.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/capture/capture.h"
+#include "shell/null.h"
 #include "host/capture/video_pipe.h"
 #include "support/files.h"
 #include "support/png_read.h"
@@ -101,7 +102,7 @@ TEST(CaptureVideo, FramesRateAspectAndColoursReadBack) {
                                             dir.file("png"), "--max-frames", "341"},
                                            error);
   ASSERT_TRUE(options) << error;
-  host::CaptureResult r = host::runCapture(*options);
+  host::CaptureResult r = host::runCapture(*options, shell::main);
   ASSERT_EQ(r.error, "");
 
   std::map<std::string, std::string> p = probe(video);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "effects/drawplas.h"
-#include "host/capture/crc32.h"
+#include "host/common/crc32.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "effects/drawplas.h"
 #include "gfx/glib.h"
-#include "host/capture/crc32.h"
+#include "host/common/crc32.h"
 #include "palette/palette.h"
 #include "pc/pc.h"
 #include "scenes/plasdemo.h"

@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "host/capture/capture.h"
-#include "host/capture/crc32.h"
+#include "shell/null.h"
+#include "host/common/crc32.h"
 #include "host/capture/png_pool.h"
 #include "host/capture/png_writer.h"
 #include "support/files.h"
@@ -204,7 +205,7 @@ TEST(Capture, PngFramesHoldTheTracedScreenAndDac) {
                                             "--frames", "280:340", "--max-frames", "341"},
                                            error);
   ASSERT_TRUE(options) << error;
-  host::CaptureResult r = host::runCapture(*options);
+  host::CaptureResult r = host::runCapture(*options, shell::main);
   ASSERT_EQ(r.error, "");
   ASSERT_EQ(r.frames, 341u);
 

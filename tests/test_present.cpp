@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "host/present.h"
+#include "host/common/present.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <random>
 #include <vector>
 
-#include "host/present.h"
-#include "host/window/scale.h"
+#include "host/common/present.h"
+#include "host/common/scale.h"
 #include "host/window/sdl_window.h"
 
 namespace {

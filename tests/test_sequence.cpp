@@ -27,7 +27,8 @@
 #include <vector>
 
 #include "host/capture/capture.h"
-#include "host/capture/crc32.h"
+#include "shell/null.h"
+#include "host/common/crc32.h"
 #include "host/capture/png_writer.h"
 #include "scenes/plasdemo.h"
 #include "support/files.h"
@@ -93,7 +94,7 @@ host::CaptureResult capture(const std::vector<std::string>& args) {
     r.error = error;
     return r;
   }
-  return host::runCapture(*options);
+  return host::runCapture(*options, shell::main);
 }
 
 // The wrong pixels in magenta over the actual frame in grey at a third of

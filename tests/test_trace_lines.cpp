@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/capture/trace_lines.h"
+#include "host/common/trace_lines.h"
 
 namespace {
 

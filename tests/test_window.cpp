@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/present.h"
+#include "host/common/present.h"
 #include "host/window/sdl_audio.h"
 #include "host/window/stop_signals.h"
 #include "host/window/sdl_sink.h"

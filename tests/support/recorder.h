@@ -7,7 +7,7 @@
 #include <map>
 #include <vector>
 
-#include "host/capture/crc32.h"
+#include "host/common/crc32.h"
 #include "pc/pc.h"
 
 namespace testing_support {

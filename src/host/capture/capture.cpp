@@ -8,12 +8,11 @@
 #include <memory>
 
 #include "host/capture/atomic_file.h"
-#include "host/capture/crc32.h"
+#include "host/common/crc32.h"
 #include "host/capture/png_pool.h"
-#include "host/capture/trace_lines.h"
+#include "host/common/trace_lines.h"
 #include "host/capture/video_pipe.h"
 #include "pc/pc.h"
-#include "shell/null.h"
 
 namespace host {
 namespace {
@@ -114,7 +113,7 @@ class CaptureSink : public pc::Sink {
 
 }  // namespace
 
-CaptureResult runCapture(const CaptureOptions& o) {
+CaptureResult runCapture(const CaptureOptions& o, void (*program)()) {
   CaptureResult r;
   if (!o.pngDir.empty()) {
     r.error = preparePngDir(o.pngDir);
@@ -139,7 +138,7 @@ CaptureResult runCapture(const CaptureOptions& o) {
   auto t0 = std::chrono::steady_clock::now();
   pc::boot(pc::Clock::Virtual, &sink);
   try {
-    shell::main();
+    program();
   } catch (const MaxFramesReached&) {
     r.hitMaxFrames = true;
   } catch (const Failure& f) {

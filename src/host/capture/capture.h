@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/capture/capture_options.h"
+#include "host/common/capture_options.h"
 
 namespace host {
 
@@ -16,6 +16,6 @@ struct CaptureResult {
 };
 
 // Runs the whole program on a fresh virtual PC in the current directory.
-CaptureResult runCapture(const CaptureOptions& options);
+CaptureResult runCapture(const CaptureOptions& options, void (*program)());
 
 }  // namespace host

@@ -4,8 +4,8 @@
 #include <new>
 
 #include "host/capture/atomic_file.h"
-#include "host/capture/crc32.h"
-#include "host/present.h"
+#include "host/common/crc32.h"
+#include "host/common/present.h"
 
 namespace host {
 namespace {

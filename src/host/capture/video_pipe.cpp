@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host/present.h"
+#include "host/common/present.h"
 
 extern char** environ;
 

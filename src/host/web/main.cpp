@@ -19,13 +19,13 @@
 #include <utility>
 #include <vector>
 
-#include "host/capture/capture_options.h"  // the key schedule and frame limit of a virtual run
-#include "host/capture/trace_lines.h"
-#include "host/present.h"
-#include "host/window/scale.h"
+#include "host/common/capture_options.h"  // the key schedule and frame limit of a virtual run
+#include "host/common/trace_lines.h"
+#include "host/common/present.h"
+#include "host/common/run.h"
+#include "host/common/scale.h"
 #include "host/web/browser.h"
 #include "pc/pc.h"
-#include "shell/null.h"
 
 namespace {
 
@@ -123,12 +123,12 @@ class PageSink : public pc::Sink {
 PageSink* playing = nullptr;
 int recordFrames = 0;
 
-void play() {
+void play(void (*program)()) {
   static PageSink sink;
   playing = &sink;
   if (recordFrames > 0) sink.startRecording(recordFrames);
   pc::boot(pc::Clock::RealTime, &sink, &web::browserTime());
-  shell::main();
+  program();
   // The page now shows its end and offers to play again (a fresh page).
 }
 
@@ -181,7 +181,7 @@ class TraceSink : public pc::Sink {
 
 // `spec` is what follows "trace" in the fragment: "" for the default keys,
 // "=F,F,..." for a schedule of its own.
-void trace(const std::string& spec) {
+void trace(void (*program)(), const std::string& spec) {
   // The keys as the capture tool takes them, through its own parser, so
   // that the default schedule and every rule of --keys are the same.
   std::vector<std::string> args;
@@ -198,7 +198,7 @@ void trace(const std::string& spec) {
   // On the heap: a program stopped at the frame limit never returns here.
   auto* sink = new TraceSink(std::move(options->keys), options->maxFrames);
   pc::boot(pc::Clock::Virtual, sink);
-  shell::main();
+  program();
   sink->report(false);
   pc::boot(pc::Clock::Virtual);  // the sink goes away
   delete sink;
@@ -228,10 +228,10 @@ EMSCRIPTEN_KEEPALIVE const std::uint32_t* web_picture(int* band) {
 
 }  // extern "C"
 
-// The page passes its URL fragment, decoded and without the '#'.
-int main(int argc, char** argv) {
+// The page passes its URL fragment, decoded and without the '#', as argv[1].
+int vgademo::run(void (*program)(), int argc, char** argv) {
   std::string fragment = argc > 1 ? argv[1] : "";
-  if (fragment.rfind("trace", 0) == 0) trace(fragment.substr(5));
-  else play();
+  if (fragment.rfind("trace", 0) == 0) trace(program, fragment.substr(5));
+  else play(program);
   return 0;
 }

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "host/present.h"
+#include "host/common/present.h"
 
 namespace host {
 namespace {

@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "common/types.h"
-#include "host/present.h"
-#include "host/window/scale.h"
+#include "host/common/present.h"
+#include "host/common/scale.h"
 #include "host/window/x11_shm.h"
 
 namespace host {

@@ -1,4 +1,4 @@
-#include "host/present.h"
+#include "host/common/present.h"
 
 #include <bit>
 #include <cstring>

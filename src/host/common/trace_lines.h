@@ -7,7 +7,7 @@
 #include <map>
 
 #include "common/types.h"
-#include "host/capture/crc32.h"
+#include "host/common/crc32.h"
 #include "pc/pc.h"
 
 namespace host {

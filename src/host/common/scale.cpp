@@ -1,4 +1,4 @@
-#include "host/window/scale.h"
+#include "host/common/scale.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,7 +10,7 @@
 #endif
 #endif
 
-#include "host/present.h"
+#include "host/common/present.h"
 
 namespace host {
 namespace {

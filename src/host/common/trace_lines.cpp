@@ -1,4 +1,4 @@
-#include "host/capture/trace_lines.h"
+#include "host/common/trace_lines.h"
 
 #include <charconv>
 #include <cstring>

@@ -1,16 +1,16 @@
-// vgademo: the demo on the emulated PC in real time, shown in a window. One
-// thread: the window is drawn and its events handled at each frame's
-// hand-over (host::SdlSink), between the PC's sleeps.
+// vgademo's front end: the program on the emulated PC in real time, shown in
+// a window. One thread: the window is drawn and its events handled at each
+// frame's hand-over (host::SdlSink), between the PC's sleeps.
 #include <cstdio>
 #include <string>
 
+#include "host/common/run.h"
 #include "host/window/host_clock.h"
 #include "host/window/sdl_sink.h"
 #include "host/window/stop_signals.h"
 #include "pc/pc.h"
-#include "shell/null.h"
 
-int main() {
+int vgademo::run(void (*program)(), int /*argc*/, char** /*argv*/) {
   host::installStopSignals();
   std::string error;
   try {
@@ -18,7 +18,7 @@ int main() {
     host::MonotonicClock clock;
     pc::boot(pc::Clock::RealTime, &sink, &clock);
     try {
-      shell::main();
+      program();
     } catch (const host::Stop&) {
       // Window closed, SIGINT or SIGTERM: an ordinary end.
     }

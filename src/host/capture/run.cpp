@@ -1,13 +1,14 @@
-// vgademo-capture: the demo on the virtual PC, frame-exact and much faster
-// than real time, with its frames written as the options ask.
+// vgademo-capture's front end: the program on the virtual PC, frame-exact and
+// much faster than real time, with its frames written as the options ask.
 #include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "host/capture/capture.h"
+#include "host/common/run.h"
 
-int main(int argc, char** argv) {
+int vgademo::run(void (*program)(), int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);  // a closed video pipe is reported, not fatal
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
@@ -20,7 +21,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vgademo-capture: %s\n%s\n", error.c_str(), host::usage().c_str());
     return 2;
   }
-  host::CaptureResult r = host::runCapture(*options);
+  host::CaptureResult r = host::runCapture(*options, program);
   if (!r.error.empty()) {
     std::fprintf(stderr, "vgademo-capture: %s\n", r.error.c_str());
     return 1;

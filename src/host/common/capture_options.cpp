@@ -1,4 +1,4 @@
-#include "host/capture/capture_options.h"
+#include "host/common/capture_options.h"
 
 #include <charconv>
 
