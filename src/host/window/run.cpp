@@ -16,6 +16,7 @@ int vgademo::run(void (*program)(), int /*argc*/, char** /*argv*/) {
   try {
     host::SdlSink sink;
     host::MonotonicClock clock;
+    sink.setClock(&clock);  // the Pause key stops the PC's time
     pc::boot(pc::Clock::RealTime, &sink, &clock);
     try {
       program();
