@@ -38,12 +38,11 @@ struct Run {
 // The default run, its keys pressed as the capture tool presses them.
 struct Recorder : bench_support::DefaultKeys {
   Run run;
-  void frame(const pc::Frame& f) override {
+  void take(const pc::Frame& f, int /*keys*/) override {
     if (run.screens.empty() || std::memcmp(run.screens.back().data(), f.video, kScreenBytes) != 0)
       run.screens.emplace_back(f.video, f.video + kScreenBytes);
     run.shownBy.push_back(run.screens.size() - 1);
     run.lastDac.assign(f.dac, f.dac + kPaletteBytes);
-    DefaultKeys::frame(f);
   }
 };
 

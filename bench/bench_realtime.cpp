@@ -27,17 +27,16 @@ struct CountedHostTime : pc::HostTime {
     ++reads;
     return pc::standardHostTime().now();
   }
-  void sleepUntil(std::int64_t t) override {
+  std::int64_t sleepUntil(std::int64_t t) override {
     ++sleeps;
-    pc::standardHostTime().sleepUntil(t);
+    return pc::standardHostTime().sleepUntil(t);
   }
 };
 
 struct Keys : bench_support::DefaultKeys {
   std::uint64_t frames = 0;
-  void frame(const pc::Frame& f) override {
+  void take(const pc::Frame& f, int /*keys*/) override {
     frames = f.number + 1;
-    DefaultKeys::frame(f);
   }
 };
 

@@ -18,19 +18,23 @@ constexpr std::int64_t kMs = 1000000;
 std::int64_t nsOf(Ticks t) { return t / kTicksPerUs * 1000 + t % kTicksPerUs * 1000 / kTicksPerUs; }
 
 // A host clock that moves only when told: by the program's "work", and by
-// sleeps, which wake `lateNs` after their deadline.
+// sleeps. A sleep wakes `lateNs` after its deadline, or, with `refreshNs`, at
+// the first display refresh (multiples of refreshNs) at or after it, as a
+// browser page does.
 struct ScriptedHost : HostTime {
   std::int64_t t = 5 * kMs;  // any origin
   std::int64_t lateNs = 0;
+  std::int64_t refreshNs = 0;
   int reads = 0;
   std::vector<std::int64_t> deadlines;
   std::int64_t now() override {
     ++reads;
     return t;
   }
-  void sleepUntil(std::int64_t until) override {
+  std::int64_t sleepUntil(std::int64_t until) override {
     deadlines.push_back(until);
-    if (until > t) t = until + lateNs;
+    if (until > t) t = refreshNs ? (until + refreshNs - 1) / refreshNs * refreshNs : until + lateNs;
+    return t;
   }
 };
 
@@ -108,19 +112,89 @@ TEST_F(RealTimeClock, OneLookAtTheHostAndOneSleepPerFrame) {
   EXPECT_EQ(end, virtualTimeOf(100));
 }
 
-TEST_F(RealTimeClock, ALateWakeUpNeverCostsTheRetraceItWaitedFor) {
-  // Each sleep wakes 5 ms late, far longer than the 63.6 us of the retrace.
-  host.lateNs = 5 * kMs;
-  for (int n = 0; n < 50; ++n) {
+struct WakeUps {
+  const char* name;
+  std::int64_t lateNs;
+  std::int64_t refreshNs;
+};
+constexpr WakeUps kLateHosts[] = {
+    {"60 Hz refresh", 0, 16666667}, {"30 Hz refresh", 0, 33333333}, {"5 ms late", 5 * kMs, 0}};
+
+TEST_F(RealTimeClock, LateWakeUpsNeverCostTheDemoARetrace) {
+  // A program that only waits for retraces, on hosts whose wake-ups come up
+  // to 33 ms late: far longer than the 63.6 us of the retrace, and longer
+  // than a frame.
+  const int kFrames = 60 * 70;  // a minute of PC time
+  boot(Clock::Virtual);
+  int10(0x13);
+  for (int n = 0; n < kFrames; ++n) {
     waitPort(0x3DA, 0x08, 0x08);
     waitPort(0x3DA, 0x08, 0x00);
-    // By the next access PC time has caught up with the host.
-    EXPECT_LE(hostNs() - nsOf(now()), 1 * kMs);
-    EXPECT_GE(nsOf(now()), hostNs());
   }
-  // A retrace missed would have made one of the waits a frame longer.
-  EXPECT_EQ(sink.frames.size(), 50u);
-  expectFramesInOrder();
+  const Ticks everyRetraceSeen = now();
+  for (const WakeUps& w : kLateHosts) {
+    SCOPED_TRACE(w.name);
+    restart();
+    host.lateNs = w.lateNs;
+    host.refreshNs = w.refreshNs;
+    const std::int64_t lateMost = w.refreshNs ? w.refreshNs : w.lateNs;
+    for (int n = 0; n < kFrames; ++n) {
+      waitPort(0x3DA, 0x08, 0x08);
+      waitPort(0x3DA, 0x08, 0x00);
+    }
+    // Every wait ended at the retrace it waited for: none passed unseen.
+    ASSERT_EQ(sink.frames.size(), std::size_t(kFrames));
+    Ticks end = now();
+    EXPECT_EQ(end, everyRetraceSeen);
+    expectFramesInOrder();
+    // PC time is held to the host: behind it by no more than the lateness
+    // of a wake-up, at every frame, so it never drifts.
+    for (auto& f : sink.frames) {
+      ASSERT_GE(f.hostNs - start, nsOf(f.time)) << "frame " << f.number;
+      ASSERT_LE(f.hostNs - start, nsOf(f.time) + lateMost) << "frame " << f.number;
+    }
+    EXPECT_NEAR(ticksToSeconds(end) * 1e9 / double(hostNs()), 1.0, 0.001);
+  }
+}
+
+TEST_F(RealTimeClock, WorkLongerThanAFrameLetsRetracesPass) {
+  // A program whose own work takes 20 ms a frame, then waits for the next
+  // retrace: on a punctual host, as on a PC that slow, every other retrace
+  // passes unseen. On a host that wakes at display refreshes its waits for
+  // the retrace overlap the wake-ups' lateness: it sees no fewer, and still
+  // no more than one per 20 ms of its work.
+  const std::int64_t kWorkNs = 20 * kMs;
+  std::size_t seenOnPunctualHost = 0;
+  for (const WakeUps& w : {WakeUps{"punctual", 0, 0}, kLateHosts[0], kLateHosts[1]}) {
+    SCOPED_TRACE(w.name);
+    restart();
+    host.lateNs = w.lateNs;
+    host.refreshNs = w.refreshNs;
+    std::size_t seen = 0;
+    while (seconds() < 10) {
+      waitPort(0x3DA, 0x08, 0x08);
+      waitPort(0x3DA, 0x08, 0x00);
+      ++seen;
+      host.t += kWorkNs;
+      ASSERT_LT(seen, 10000u) << "PC time stood still";
+    }
+    if (w.refreshNs == 0) {
+      seenOnPunctualHost = seen;
+      EXPECT_NEAR(double(seen) / double(sink.frames.size()), 0.5, 0.01) << seen << " of " << sink.frames.size();
+    } else {
+      EXPECT_GE(seen, seenOnPunctualHost);
+      EXPECT_LE(double(seen), double(hostNs()) / double(kWorkNs) + 1);
+    }
+    expectFramesInOrder();
+    // PC time is held to the host: behind it by no more than the work of a
+    // frame and a wake-up's lateness.
+    const std::int64_t lateMost = w.refreshNs ? w.refreshNs : w.lateNs;
+    for (auto& f : sink.frames) {
+      ASSERT_GE(f.hostNs - start, nsOf(f.time)) << "frame " << f.number;
+      ASSERT_LE(f.hostNs - start, nsOf(f.time) + kWorkNs + lateMost + kMs) << "frame " << f.number;
+    }
+    EXPECT_NEAR(seconds() * 1e9 / double(hostNs()), 1.0, 0.005);
+  }
 }
 
 TEST_F(RealTimeClock, CatchesUpOnlyWhereTheProgramsOwnWorkWasLate) {

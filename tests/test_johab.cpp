@@ -87,3 +87,93 @@ TEST(Johab, AnythingButAsciiAndSyllablesDoesNotCompile) {
   static_assert(!Encodable<u8"😀">);   // four-byte sequence
   SUCCEED();
 }
+
+// --- The run-time conversion -------------------------------------------------
+
+namespace {
+
+struct FromUtf8Case {
+  const char* name;
+  std::string utf8;
+  std::string johab;  // on success
+  johab::Fault fault;
+  std::size_t at;
+  const char* message;  // on a fault
+};
+
+const std::string kGa = {char(0x88), char(0x61)};  // 가
+const std::string kHieut = {char(0xD3), char(0xBD)};  // 힣
+
+const FromUtf8Case kFromUtf8Cases[] = {
+    {"Empty", "", "", johab::Fault::None, 0, nullptr},
+    {"Ascii", "Hi, 5x9!\n\t~", "Hi, 5x9!\n\t~", johab::Fault::None, 0, nullptr},
+    {"FirstAndLastSyllable", "\xEA\xB0\x80 \xED\x9E\xA3", kGa + " " + kHieut, johab::Fault::None, 0, nullptr},
+    {"StrayContinuation", "ab\x80", "", johab::Fault::BadByte, 2, "invalid UTF-8 at byte 2"},
+    {"ByteFF", "\xFF", "", johab::Fault::BadByte, 0, "invalid UTF-8 at byte 0"},
+    {"LeadF5", "x\xF5\x80\x80\x80", "", johab::Fault::BadByte, 1, "invalid UTF-8 at byte 1"},
+    {"MissingContinuation", "\xEA\xB0" "A", "", johab::Fault::BadByte, 0, "invalid UTF-8 at byte 0"},
+    {"TruncatedAtEnd", "\xEA\xB0\x80\xEA\xB0", "", johab::Fault::Truncated, 3,
+     "UTF-8 sequence at byte 3 is cut off by the end of the text"},
+    {"TruncatedLeadOnly", "\xF0", "", johab::Fault::Truncated, 0,
+     "UTF-8 sequence at byte 0 is cut off by the end of the text"},
+    {"OverlongSlash", "a\xC0\xAF", "", johab::Fault::Overlong, 1, "overlong UTF-8 for U+002F at byte 1"},
+    {"OverlongThreeBytes", "\xE0\x80\xAF", "", johab::Fault::Overlong, 0, "overlong UTF-8 for U+002F at byte 0"},
+    {"OverlongFourBytes", "\xF0\x8A\xB0\x80", "", johab::Fault::Overlong, 0, "overlong UTF-8 for U+AC00 at byte 0"},
+    {"Surrogate", "\xED\xA0\x80", "", johab::Fault::Surrogate, 0, "surrogate U+D800 at byte 0 is not a character"},
+    {"BeyondUnicode", "\xF4\x90\x80\x80", "", johab::Fault::TooLarge, 0, "UTF-8 at byte 0 is beyond U+10FFFF"},
+    {"EmbeddedZero", std::string("ab\0c", 4), "", johab::Fault::ZeroByte, 2,
+     "U+0000 at byte 2 would end the Johab string"},
+    {"Hanja", "\xEA\xB0\x80\xEA\xB0\x80\xEA\xB0\x80\xEA\xB0\x80\xE4\xB8\x80", "", johab::Fault::NoJohab, 12,
+     "U+4E00 at byte 12 has no Johab code"},
+    {"BareJamo", "\xE3\x84\xB1", "", johab::Fault::NoJohab, 0, "U+3131 at byte 0 has no Johab code"},
+    {"Latin", "caf\xC3\xA9", "", johab::Fault::NoJohab, 3, "U+00E9 at byte 3 has no Johab code"},
+    {"Emoji", "\xF0\x9F\x98\x80", "", johab::Fault::NoJohab, 0, "U+1F600 at byte 0 has no Johab code"},
+    {"LastCodePoint", "\xF4\x8F\xBF\xBF", "", johab::Fault::NoJohab, 0, "U+10FFFF at byte 0 has no Johab code"},
+};
+
+class FromUtf8 : public ::testing::TestWithParam<FromUtf8Case> {};
+
+}  // namespace
+
+TEST_P(FromUtf8, ConvertsOrNamesTheFirstFault) {
+  const FromUtf8Case& c = GetParam();
+  johab::Result r = johab::fromUtf8(c.utf8);
+  EXPECT_EQ(r.failure.fault, c.fault);
+  if (c.fault == johab::Fault::None) {
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(r.bytes, c.johab);
+  } else {
+    EXPECT_FALSE(r.ok());
+    EXPECT_TRUE(r.bytes.empty()) << "no partial text on a fault";
+    EXPECT_EQ(r.failure.at, c.at);
+    EXPECT_EQ(r.message(), c.message);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Johab, FromUtf8, ::testing::ValuesIn(kFromUtf8Cases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(Johab, RunTimeAndCompileTimeAgreeOnEverySyllable) {
+  std::string all;
+  for (char32_t cp = 0xAC00; cp <= 0xD7A3; ++cp) all += utf8Of(cp);
+  johab::Result r = johab::fromUtf8(all);
+  ASSERT_TRUE(r.ok()) << r.message();
+  ASSERT_EQ(r.bytes.size(), 2u * (0xD7A3 - 0xAC00 + 1));
+  for (char32_t cp = 0xAC00; cp <= 0xD7A3; ++cp) {
+    std::size_t i = 2 * std::size_t(cp - 0xAC00);
+    unsigned got = unsigned((unsigned char)r.bytes[i]) << 8 | (unsigned char)r.bytes[i + 1];
+    ASSERT_EQ(got, johab::syllableCode(cp)) << "U+" << std::hex << unsigned(cp);
+  }
+  const std::string mixed = reinterpret_cast<const char*>(u8"안녕하세요, 여러분!");
+  EXPECT_EQ(johab::fromUtf8(mixed).bytes, std::string(kHelloBytes, kHello.size()));
+}
+
+TEST(Johab, MalformedLiteralsDoNotCompile) {
+  static_assert(!Encodable<u8"a\0b">);  // a zero would cut the string short
+  // A char8_t literal cannot hold malformed UTF-8 except by escapes.
+  static_assert(!Encodable<u8"\xC0\xAF">);
+  static_assert(!Encodable<u8"\xED\xA0\x80">);
+  static_assert(!Encodable<u8"\xEA\xB0">);
+  static_assert(Encodable<u8"\xEA\xB0\x80">);
+  SUCCEED();
+}

@@ -14,7 +14,7 @@
 
 #include "host/common/present.h"
 #include "host/common/scale.h"
-#include "host/window/sdl_window.h"
+#include "host/common/layout.h"
 
 namespace {
 
@@ -86,6 +86,41 @@ TEST(Scaler, MatchesTheBlowUpThenLinearFilterAtEverySize) {
     // a level or two, never more.
     EXPECT_LE(worst, 2) << s.w << "x" << s.h << " (" << bad << " pixels off by more)";
   }
+}
+
+// Every weight, every pair of component values: the vector blend equals the
+// scalar one bit for bit, and the scalar one is the rounded mix. The rows
+// start off a 16-byte boundary and end off a group of four, so that the
+// scalar head and tail run too.
+TEST(Scaler, VectorBlendEqualsTheScalarReferenceAtEveryWeight) {
+  constexpr std::size_t n = 256 + 3;
+  std::vector<std::uint32_t> a(n), b(n), out(n + 4);
+  int wrong = 0, wrongReference = 0;
+  for (unsigned w = 0; w < 256; ++w)
+    for (unsigned ca = 0; ca < 256; ++ca) {
+      for (std::size_t j = 0; j < n; ++j) {
+        unsigned cb = unsigned(j) & 255;
+        a[j] = 0xFF000000u | ca << 16 | (255 - ca) << 8 | (ca ^ 0x5Au);
+        b[j] = 0xFF000000u | cb << 16 | (255 - cb) << 8 | (cb ^ 0xA5u);
+      }
+      for (bool stream : {false, true}) {
+        std::uint32_t* dst = out.data() + 1 + (ca & 2);  // never 16-byte aligned
+        host::blendPixels(a.data(), b.data(), w, dst, n, stream);
+        for (std::size_t j = 0; j < n; ++j) {
+          std::uint32_t want = host::blendPixel(a[j], b[j], w);
+          if (dst[j] != want && ++wrong <= 5)
+            ADD_FAILURE() << std::hex << a[j] << " " << b[j] << " w " << std::dec << w << ": " << std::hex
+                          << dst[j] << " not " << want;
+        }
+      }
+      for (std::size_t j = 0; j < n; ++j)
+        for (int shift : {0, 8, 16}) {
+          unsigned x = (a[j] >> shift) & 255, y = (b[j] >> shift) & 255;
+          wrongReference += ((host::blendPixel(a[j], b[j], w) >> shift) & 255) != (x * (256 - w) + y * w + 128) / 256;
+        }
+    }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(wrongReference, 0);
 }
 
 TEST(Scaler, WholeMultiplesRepeatEachPixelExactly) {

@@ -1,8 +1,6 @@
-// The trace's lines, which the capture tool and the web page both write, and
-// the key schedule's presses.
+// The trace's lines, which the capture tool and the web page both write.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -38,15 +36,6 @@ TEST(TraceLines, LongestLineFits) {
   host::TraceLines lines;
   pc::Frame f{UINT64_MAX, INT64_MAX, video.data(), dac.data(), UINT32_MAX};
   EXPECT_LE(lineOf(lines, f, INT32_MIN).size(), host::TraceLines::kLongestLine);
-}
-
-TEST(TraceLines, ScheduledKeysEnterTheBufferUntilItIsFull) {
-  pc::boot(pc::Clock::Virtual);
-  std::map<std::uint64_t, int> keys{{2, 3}, {5, 20}};
-  EXPECT_EQ(host::pressScheduledKeys(keys, 1), 0);
-  EXPECT_EQ(host::pressScheduledKeys(keys, 2), 3);
-  EXPECT_EQ(host::pressScheduledKeys(keys, 5), pc::kKeyBufferSize - 3);  // the BIOS loses the rest
-  EXPECT_EQ(pc::keysWaiting(), pc::kKeyBufferSize);
 }
 
 }  // namespace

@@ -2,20 +2,27 @@
 //
 // PC time is an integer count of ticks (pc.h). In virtual time it moves only
 // as the program touches the hardware. In real time it is also held to the
-// host's clock, with as few looks at it as a frame allows:
-// - At each retrace start the process sleeps until the host reaches it (an
-//   absolute deadline, so a frame that woke late or drew slowly is made up
-//   by a shorter sleep before the next one). A sleep that wakes late does
-//   not move PC time: the program waiting for the retrace (63.6 us) sees it.
-// - At the first access to the hardware after that, the host clock is read
-//   once. When the program's own work has put the PC more than 1 ms behind
-//   the host, PC time catches up with it there; the retrace has been seen by
-//   then, and any wait the program starts next is measured from the caught-
-//   up time.
+// host's clock, with one look at it and one sleep per frame:
+// - At each retrace start the host clock is read once. When the host has not
+//   reached the retrace yet, the process sleeps until it does (an absolute
+//   deadline, so a frame that drew slowly is made up by a shorter sleep).
+//   The sleep reports when it woke; a wake-up's lateness is excused: PC time
+//   stays at the retrace start, so the program waiting for it (63.6 us)
+//   sees it however late the host woke, and the retraces due meanwhile
+//   follow at once, one after the other, each seen in turn.
+// - The program's own work is what catches up: the host time from the last
+//   wake-up to this retrace start beyond the PC time that passed. When it is
+//   more than 1 ms, PC time moves on by that much before the program sees
+//   the retrace, and retraces that passed meanwhile pass unseen, as on a PC
+//   that slow.
+// - The first access to the hardware after boot catches up with the host
+//   too (the program's start-up work); nothing is excused there.
 // - A change of the speaker's tone waits until the host reaches its PC time,
 //   so that tones start and end when they should.
-// Between two retraces PC time runs ahead of the host by up to a frame, and
-// a busy-wait costs the host almost nothing.
+// PC time therefore runs behind the host by at most a wake-up's lateness,
+// and ahead of it by up to a frame between two retraces: over a long run
+// PC seconds per host second stay 1. A busy-wait costs the host almost
+// nothing.
 #include <algorithm>
 #include <cstring>
 #include <thread>
@@ -42,8 +49,11 @@ class StandardHostTime : public HostTime {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch()).count();
   }
-  void sleepUntil(std::int64_t t) override {
+  // sleep_until's wake-up lies within the scheduler's latency of t:
+  // microseconds, taken as punctual rather than read.
+  std::int64_t sleepUntil(std::int64_t t) override {
     std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(t)));
+    return t;
   }
 };
 
@@ -51,25 +61,37 @@ class StandardHostTime : public HostTime {
 Ticks ticksOfNs(std::int64_t ns) { return ns / 1000 * kTicksPerUs + ns % 1000 * kTicksPerUs / 1000; }
 std::int64_t nsOfTicks(Ticks t) { return t / kTicksPerUs * 1000 + t % kTicksPerUs * 1000 / kTicksPerUs; }
 
-void sleepUntilPc(Ticks t) {
-  if (t <= m.hostSeen) return;  // the host is known to be there already
-  m.host->sleepUntil(m.hostEpoch + nsOfTicks(t));
-  m.hostSeen = t;
+Ticks readHost() {
+  Ticks host = ticksOfNs(m.host->now() - m.hostEpoch);
+  m.hostSeen = std::max(m.hostSeen, host);
+  return host;
+}
+
+// Sleeps until the host reaches PC time t, unless it is there already; the
+// lateness of the wake-up is excused from then on. Returns the host's time.
+Ticks reachOnHost(Ticks t) {
+  Ticks host = readHost();
+  if (host >= t) return host;
+  Ticks woke = std::max(t, ticksOfNs(m.host->sleepUntil(m.hostEpoch + nsOfTicks(t)) - m.hostEpoch));
+  m.hostLate = woke - t;
+  m.hostSeen = std::max(m.hostSeen, woke);
+  return woke;
 }
 
 void lookAtHost() {
-  Ticks host = ticksOfNs(m.host->now() - m.hostEpoch);
-  m.hostSeen = std::max(m.hostSeen, host);
-  if (host - m.now > kBehindTicks) m.now = host;  // the program's own work took that long
+  Ticks host = readHost();
+  if (host - m.now > kBehindTicks) m.now = host;  // the program's start-up work took that long
   m.nextSync = kNever;
 }
 
 void handOver(Ticks at) {
   ++m.retraces;
-  if (m.host && at > m.hostSeen) {
-    sleepUntilPc(at);
-    m.nextSync = m.now + 1;  // the next access to the hardware
-    updateNextEvent();
+  if (m.host) {
+    Ticks host = reachOnHost(at);
+    // The program's own work since the last wake-up, beyond the PC time it
+    // covered (the lateness of that wake-up stays excused).
+    Ticks overrun = host - at - m.hostLate;
+    if (overrun > kBehindTicks) m.now = std::max(m.now, at + overrun);
   }
   if (m.mode != 0x13) return;
   Frame f{m.frames++, at, videoMemory, m.dac.rgb, m.dac.dataWrites};
@@ -84,7 +106,7 @@ struct RealTimeSink : Sink {
   void modeSet(int mode) override { to->modeSet(mode); }
   void frame(const Frame& f) override { to->frame(f); }
   void speaker(unsigned hz) override {
-    sleepUntilPc(m.now);
+    if (m.now > m.hostSeen) reachOnHost(m.now);
     to->speaker(hz);
   }
 } realTimeSink;
@@ -102,15 +124,16 @@ void updateNextEvent() { m.nextEvent = std::min(m.nextRetrace, m.nextSync); }
 
 void events() {
   for (;;) {
+    // The look after boot comes before a retrace due at the same access.
+    if (m.now >= m.nextSync && m.nextSync <= m.nextRetrace) {
+      lookAtHost();
+      continue;
+    }
     if (m.now >= m.nextRetrace) {
       Ticks at = m.nextRetrace;
       m.nextRetrace += kFrameTicks;
       updateNextEvent();
       handOver(at);
-      continue;
-    }
-    if (m.now >= m.nextSync) {
-      lookAtHost();
       continue;
     }
     break;
@@ -126,7 +149,7 @@ void boot(Clock clock, Sink* sink, HostTime* host) {
   if (clock == Clock::RealTime) {
     m.host = host ? host : &standardHostTime();
     m.hostEpoch = m.host->now();
-    m.nextSync = 1;  // the first access looks at the host again
+    m.nextSync = 1;  // the first access looks at the host
     if (sink) {
       realTimeSink.to = sink;
       m.sink = &realTimeSink;

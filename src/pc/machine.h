@@ -24,7 +24,7 @@ struct Machine {
   Ticks now = 0;
   Ticks nextEvent = 0;
   Ticks nextRetrace = 0;     // start of the next vertical retrace
-  Ticks nextSync = kNever;   // real time: the next look at the host clock
+  Ticks nextSync = kNever;   // real time: the look at the host clock after boot
   std::uint64_t retraces = 0;
   std::uint64_t frames = 0;  // handed over since mode 13h was entered
   std::uint64_t kbhitMark = 0;
@@ -39,13 +39,14 @@ struct Machine {
   HostTime* host = nullptr;
   std::int64_t hostEpoch = 0;  // host time (ns) of PC time 0
   Ticks hostSeen = 0;          // PC time the host clock is known to have reached
+  Ticks hostLate = 0;          // how late the host's last wake-up was: excused
 };
 
 extern Machine m;
 extern UC* const videoMemory;  // kScreenBytes at A000h:0000h
 
 // Everything due at or before m.now: retrace starts (frame hand-over) and,
-// in real time, the look at the host clock that follows each of them.
+// in real time, the look at the host clock after boot.
 void events();
 void updateNextEvent();
 

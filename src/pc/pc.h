@@ -32,22 +32,27 @@ inline constexpr Ticks kPortTicks = kTicksPerUs;  // one ISA bus cycle per acces
 inline constexpr int kKeyBufferSize = 15;
 
 // Real time: PC time is held to a host clock (see HostTime and clock.cpp):
-// the process sleeps once per frame until the retrace start, and PC time
-// catches up where the program's own work made it late. Virtual: no host
-// clock at all.
+// once per frame, at the retrace start, the host clock is read and the
+// process sleeps until the host reaches it. A late wake-up never costs the
+// program a retrace; PC time catches up only where the program's own work
+// made it late. Virtual: no host clock at all.
 enum class Clock { Virtual, RealTime };
 
 // The host's clock, as real time uses it. Times are nanoseconds of a
 // monotonic clock from any fixed origin. sleepUntil returns once now() has
-// reached t, at once when it already has; a front end whose thread must not
-// block (a browser page) may yield to its host there instead. Per displayed
-// frame the PC calls sleepUntil once, at the retrace start, and now() once,
-// at its next access to the hardware after that frame's hand-over.
+// reached t (a front end whose thread must not block, a browser page, may
+// yield to its host there instead) and returns the host time at which it
+// woke; the PC takes a time before t as t. A clock whose wake-ups are
+// punctual to microseconds may return t itself and save a read; one whose
+// wake-ups come late (at a display refresh) must report them, or their
+// lateness counts as the program's own work. Per displayed frame the PC
+// calls now() once, at the retrace start, and sleepUntil at most once,
+// right after, when the host has not reached the retrace yet.
 class HostTime {
  public:
   virtual ~HostTime() = default;
   virtual std::int64_t now() = 0;
-  virtual void sleepUntil(std::int64_t t) = 0;
+  virtual std::int64_t sleepUntil(std::int64_t t) = 0;
 };
 // std::chrono::steady_clock and std::this_thread::sleep_until.
 HostTime& standardHostTime();

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -10,7 +11,7 @@
 #include "host/capture/atomic_file.h"
 #include "host/common/crc32.h"
 #include "host/capture/png_pool.h"
-#include "host/common/trace_lines.h"
+#include "host/common/scripted_run.h"
 #include "host/capture/video_pipe.h"
 #include "pc/pc.h"
 
@@ -22,9 +23,9 @@ struct Failure {
 };
 struct MaxFramesReached {};
 
-// The trace file: the lines of TraceLines, gathered and written in large
+// The trace file: the run's trace text, gathered and written in large
 // pieces.
-class Trace {
+class Trace : public TraceOut {
  public:
   // `path` "-": standard output.
   std::string open(const std::string& path) {
@@ -34,15 +35,19 @@ class Trace {
       file_ = std::make_unique<AtomicFile>(path);
       if (std::string err = file_->create(); !err.empty()) return err;
     }
-    std::memcpy(buf_, kTraceHeader, sizeof kTraceHeader - 1);
-    used_ = sizeof kTraceHeader - 1;
     return {};
   }
 
-  void frame(const pc::Frame& f, int keys) {
-    // A write error ends the run at once, as an unwritable PNG does.
-    if (sizeof buf_ - used_ < TraceLines::kLongestLine && !flush()) throw Failure{error_};
-    used_ = std::size_t(lines_.write(buf_ + used_, f, keys) - buf_);
+  void text(const char* p, std::size_t n) override {
+    while (n > 0) {
+      // A write error ends the run at once, as an unwritable PNG does.
+      if (used_ == sizeof buf_ && !flush()) throw Failure{error_};
+      std::size_t k = std::min(n, sizeof buf_ - used_);
+      std::memcpy(buf_ + used_, p, k);
+      used_ += k;
+      p += k;
+      n -= k;
+    }
   }
 
   // Writes what is left and puts the file in place; with `keep` false
@@ -70,22 +75,17 @@ class Trace {
   std::unique_ptr<AtomicFile> file_;
   int fd_ = -1;
   std::string error_;
-  TraceLines lines_;
   std::size_t used_ = 0;
   char buf_[1 << 16];
 };
 
-class CaptureSink : public pc::Sink {
+class CaptureSink : public ScriptedRun {
  public:
   CaptureSink(const CaptureOptions& o, Trace* trace, VideoPipe* video, PngFrames* png)
-      : o_(o), trace_(trace), video_(video), png_(png) {}
+      : ScriptedRun(o.keys, o.maxFrames > 0 ? o.maxFrames - 1 : 0, trace), o_(o), video_(video), png_(png) {}
 
-  void modeSet(int mode) override {
-    if (mode == 0x13) keysNow_ = pressScheduledKeys(o_.keys, 0);
-  }
-
-  void frame(const pc::Frame& f) override {
-    if (trace_) trace_->frame(f, keysNow_);
+ private:
+  void take(const pc::Frame& f, int /*keys*/) override {
     bool selected = o_.selected(f.number);
     if (selected && png_) {
       std::string err = png_->add(f.number, f.video, f.dac);
@@ -95,20 +95,12 @@ class CaptureSink : public pc::Sink {
       std::string err = video_->write(f.video, f.dac);
       if (!err.empty()) throw Failure{err};
     }
-    frames_ = f.number + 1;
-    if (frames_ >= o_.maxFrames) throw MaxFramesReached{};
-    keysNow_ = pressScheduledKeys(o_.keys, f.number + 1);
   }
+  void stop() override { throw MaxFramesReached{}; }
 
-  std::uint64_t frames() const { return frames_; }
-
- private:
   const CaptureOptions& o_;
-  Trace* trace_;
   VideoPipe* video_;
   PngFrames* png_;
-  int keysNow_ = 0;
-  std::uint64_t frames_ = 0;
 };
 
 }  // namespace

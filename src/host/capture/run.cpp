@@ -7,6 +7,7 @@
 
 #include "host/capture/capture.h"
 #include "host/common/run.h"
+#include "host/common/scripted_run.h"
 
 int vgademo::run(void (*program)(), int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);  // a closed video pipe is reported, not fatal
@@ -26,10 +27,7 @@ int vgademo::run(void (*program)(), int argc, char** argv) {
     std::fprintf(stderr, "vgademo-capture: %s\n", r.error.c_str());
     return 1;
   }
-  double speed = r.hostSeconds > 0 ? r.pcSeconds / r.hostSeconds : 0;
-  std::fprintf(options->trace == "-" ? stderr : stdout,
-               "%llu frames, %.3f PC seconds, %.3f host seconds, %.0fx real time%s\n",
-               static_cast<unsigned long long>(r.frames), r.pcSeconds, r.hostSeconds, speed,
-               r.hitMaxFrames ? " (stopped at --max-frames)" : "");
+  std::fputs(host::summaryLine(r.frames, r.pcSeconds, r.hostSeconds, r.hitMaxFrames).c_str(),
+             options->trace == "-" ? stderr : stdout);
   return 0;
 }

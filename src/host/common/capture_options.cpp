@@ -4,8 +4,6 @@
 
 namespace host {
 
-const std::vector<std::uint64_t> kDefaultKeys = {700, 2600};
-
 namespace {
 
 // Decimal digits only: no sign, no spaces, nothing after the number, and a
@@ -90,8 +88,7 @@ std::optional<CaptureOptions> parseCaptureOptions(const std::vector<std::string>
       return std::nullopt;
     }
   }
-  if (!keysGiven)
-    for (auto f : kDefaultKeys) ++o.keys[f];
+  if (!keysGiven) o.keys = defaultKeySchedule();
   if (!maxGiven) o.maxFrames = kDefaultMaxFrames;
   return o;
 }

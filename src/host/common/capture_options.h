@@ -1,15 +1,16 @@
 // The capture tool's command line: what to write, which frames, which keys.
 #pragma once
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "host/common/scripted_run.h"
+
 namespace host {
 
 struct CaptureOptions {
-  std::map<std::uint64_t, int> keys;  // frame -> keys entering at its start
+  KeySchedule keys;                   // frame -> keys entering at its start
   std::string pngDir;                 // empty: no PNGs
   std::uint64_t firstFrame = 0, lastFrame = UINT64_MAX;  // --frames A:B, inclusive
   std::uint64_t every = 1;
@@ -23,10 +24,7 @@ struct CaptureOptions {
   }
 };
 
-// The key schedule used without --keys: the first key ends the plasma scene
-// after two scrolls of its message, the second ends the flame scene after
-// the fire has burnt for a while.
-extern const std::vector<std::uint64_t> kDefaultKeys;
+// Without --keys: defaultKeySchedule().
 inline constexpr std::uint64_t kDefaultMaxFrames = 100000;
 
 // Parses the arguments after the program name. On a bad option returns

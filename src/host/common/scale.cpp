@@ -17,13 +17,7 @@ namespace {
 
 constexpr std::size_t kCachedOutputBytes = 512 * 1024;
 
-// x and y mixed per component, y by w/256, rounded to nearest. Red and blue
-// share one multiplication: each product stays below 2^16 in its lane.
-inline std::uint32_t blend(std::uint32_t x, std::uint32_t y, std::uint32_t w) {
-  std::uint32_t rb = (((x & 0xFF00FFu) * (256 - w) + (y & 0xFF00FFu) * w + 0x800080u) >> 8) & 0xFF00FFu;
-  std::uint32_t g = (((x & 0xFF00u) * (256 - w) + (y & 0xFF00u) * w + 0x8000u) >> 8) & 0xFF00u;
-  return 0xFF000000u | rb | g;
-}
+inline std::uint32_t blend(std::uint32_t x, std::uint32_t y, std::uint32_t w) { return blendPixel(x, y, w); }
 
 // The output rows are written with streaming stores: another process (the
 // X server) reads them next, so holding them in this core's cache would only
@@ -99,6 +93,18 @@ const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
 }  // namespace
+
+void blendPixels(const std::uint32_t* a, const std::uint32_t* b, unsigned w, std::uint32_t* dst, std::size_t n,
+                 bool stream) {
+  if (stream) {
+    blendRow<true>(a, b, w, dst, n);
+#if defined(__x86_64__)
+    _mm_sfence();
+#endif
+  } else {
+    blendRow<false>(a, b, w, dst, n);
+  }
+}
 
 std::vector<Scaler::Tap> Scaler::taps(int outSize, int vgaSize, int prescale) {
   std::vector<Tap> t;

@@ -66,4 +66,20 @@ class Scaler {
 
 inline constexpr int kMaxScaledSide = 16384;
 
+// Two pixels 0xFFRRGGBB mixed per component, y by w/256 (w below 256),
+// rounded to nearest: the reference for every faster way of blending. Red
+// and blue share one multiplication: each product stays below 2^16 in its
+// lane.
+constexpr std::uint32_t blendPixel(std::uint32_t x, std::uint32_t y, std::uint32_t w) {
+  std::uint32_t rb = (((x & 0xFF00FFu) * (256 - w) + (y & 0xFF00FFu) * w + 0x800080u) >> 8) & 0xFF00FFu;
+  std::uint32_t g = (((x & 0xFF00u) * (256 - w) + (y & 0xFF00u) * w + 0x8000u) >> 8) & 0xFF00u;
+  return 0xFF000000u | rb | g;
+}
+
+// The rows' blend that Scaler::scale uses: dst[i] = blendPixel(a[i], b[i], w)
+// for n pixels, four at a time in vector registers where the CPU has them;
+// with `stream`, stored past the cache.
+void blendPixels(const std::uint32_t* a, const std::uint32_t* b, unsigned w, std::uint32_t* dst, std::size_t n,
+                 bool stream);
+
 }  // namespace host

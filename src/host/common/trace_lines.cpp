@@ -40,12 +40,4 @@ char* TraceLines::write(char* p, const pc::Frame& f, int keys) {
   return p;
 }
 
-int pressScheduledKeys(const std::map<std::uint64_t, int>& keys, std::uint64_t n) {
-  auto it = keys.find(n);
-  int entered = 0;
-  if (it != keys.end())
-    for (int i = 0; i < it->second; ++i) entered += pc::pushKey(' ') ? 1 : 0;
-  return entered;
-}
-
 }  // namespace host

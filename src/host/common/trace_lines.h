@@ -1,10 +1,8 @@
-// The text of a frame trace, and the key schedule of a virtual-clock run:
-// what the capture tool and the web page both produce, so that their traces
-// can be compared row for row.
+// The text of a frame trace: what the capture tool and the web page both
+// produce, so that their traces can be compared row for row.
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <map>
 
 #include "common/types.h"
 #include "host/common/crc32.h"
@@ -33,10 +31,5 @@ class TraceLines {
   std::uint32_t dacCrc_ = 0;
   UC lastDac_[kPaletteBytes];
 };
-
-// Presses the keys `keys` has for frame n (a space each) into the PC's
-// keyboard buffer; returns how many entered (a full buffer loses the rest,
-// as with the BIOS).
-int pressScheduledKeys(const std::map<std::uint64_t, int>& keys, std::uint64_t n);
 
 }  // namespace host

@@ -1,15 +1,18 @@
 # Puts the page together: the template with the program's title,
 # description, hint and icon (INFO: a file of set() calls, see
-# vgademo_page.cmake) and the page's own script and the worker's (the
-# program, with the WebAssembly in it) written into it.
+# vgademo_page.cmake) and the page's own script (after the generated key
+# table) and the worker's (the program, with the WebAssembly in it) written
+# into it.
 #
-#   cmake -DTEMPLATE=shell.html -DINFO=vgademo_page.cmake -DPAGE=page.js -DPROGRAM=vgademo.js -DOUT=vgademo.html -P assemble.cmake
+#   cmake -DTEMPLATE=shell.html -DINFO=vgademo_page.cmake -DPAGE=page.js -DKEYS=key_codes.js -DPROGRAM=vgademo.js -DOUT=vgademo.html -P assemble.cmake
 #
 # Inside a <script> element the HTML parser ends the script at the first
 # "</script", and "<!--" can make it read on past the real end; neither can
 # be escaped in JavaScript as a whole, so a script holding one is refused.
 file(READ ${TEMPLATE} html)
 file(READ ${PAGE} page)
+file(READ ${KEYS} keys)
+string(PREPEND page "${keys}")
 file(READ ${PROGRAM} program)
 foreach(part page program)
   string(TOLOWER "${${part}}" lower)

@@ -11,7 +11,12 @@ namespace {
 class BrowserTime : public pc::HostTime {
  public:
   std::int64_t now() override { return std::llround(web_now_ms() * 1e6); }
-  void sleepUntil(std::int64_t t) override { web_sleep_until_ms(double(t) / 1e6); }
+  // The page wakes the program at a display refresh, up to a refresh after
+  // t: the time it woke is read and reported, so that the PC excuses it.
+  std::int64_t sleepUntil(std::int64_t t) override {
+    web_sleep_until_ms(double(t) / 1e6);
+    return now();
+  }
 };
 
 }  // namespace

@@ -239,26 +239,12 @@ function pageSpeaker(hz) {
 }
 
 // --- The keyboard ---------------------------------------------------------------------------
-// What a key press puts into the PC's keyboard buffer, as in the window
-// front end: the character for printable keys, 13 for Enter, 27 for Esc,
-// 8 for Backspace, 9 for Tab, 0 for other keys (arrows, function keys...);
+// What a key press puts into the PC's keyboard buffer: the code of the
+// key's name in pageKeyCodes, the PC's key table that the build writes in
+// front of this script (src/host/common/keys.h); 0 for a key not in it,
 // -1 for a modifier key alone, which the BIOS never buffers.
-var pageModifiers = ['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS', 'Super', 'Hyper', 'Fn',
-                     'FnLock', 'CapsLock', 'NumLock', 'ScrollLock', 'Symbol', 'SymbolLock'];
-
 function pageKeyCode(e) {
-  if (pageModifiers.indexOf(e.key) >= 0) return -1;
-  switch (e.key) {
-    case 'Enter': return 13;
-    case 'Escape': return 27;
-    case 'Backspace': return 8;
-    case 'Tab': return 9;
-  }
-  if (e.key && e.key.length === 1) {
-    var c = e.key.charCodeAt(0);
-    return c >= 32 && c <= 126 ? c : 0;
-  }
-  return 0;
+  return Object.prototype.hasOwnProperty.call(pageKeyCodes, e.key) ? pageKeyCodes[e.key] : 0;
 }
 
 document.addEventListener('keydown', function (e) {

@@ -187,7 +187,7 @@ function pageVisibility(hidden) {
 }
 
 // --- The picture -------------------------------------------------------------------------
-// As in the window front end, by the same scaler (src/host/window/scale.cpp): the
+// As in the window front end, by the same scaler (src/host/common/scale.cpp): the
 // 320x200 frame blown up by a whole factor with nearest filtering, then
 // filtered linearly into the largest 4:3 area of the canvas (320x200 shown
 // as 320x240), black bars around it. The program writes the area's pixels;
@@ -201,16 +201,14 @@ var pageBand = 0;            // two ints in the program's memory: the rows writt
 var pageShowing = false;     // mode 13h: the picture is up
 var pageDrawRequested = false;
 
-// The 4:3 area of a w x h canvas and the whole factor of the blow-up: the
-// smallest that is at least the area's height over 200.
+// The 4:3 area of a w x h canvas and the whole factor of the blow-up, as
+// the window has them (host::layoutFor).
+var pageLayoutOut = 0;       // five ints in the program's memory
 function pageLayout(w, h) {
-  var aw = w, ah = h;
-  if (3 * w >= 4 * h) aw = Math.floor((4 * h + 1) / 3);
-  else ah = Math.floor((3 * w + 2) / 4);
-  aw = Math.min(aw, w, 16384);
-  ah = Math.min(ah, h, 16384);
-  var k = Math.min(Math.max(Math.ceil(ah / 200), 1), 64);
-  return { x: Math.floor((w - aw) / 2), y: Math.floor((h - ah) / 2), w: aw, h: ah, k: k };
+  if (!pageLayoutOut) pageLayoutOut = _malloc(20);
+  Module['_web_layout_for'](w, h, pageLayoutOut);
+  var o = pageLayoutOut >> 2;
+  return { x: HEAP32[o], y: HEAP32[o + 1], w: HEAP32[o + 2], h: HEAP32[o + 3], k: HEAP32[o + 4] };
 }
 
 function pageResize() {

@@ -15,13 +15,14 @@ std::int64_t MonotonicClock::monotonic() {
 
 std::int64_t MonotonicClock::now() { return (paused() ? pausedSince_ : monotonic()) - pausedTotal_; }
 
-void MonotonicClock::sleepUntil(std::int64_t t) {
-  t += pausedTotal_;
-  if (t < 0) return;
-  timespec ts{time_t(t / 1000000000), long(t % 1000000000)};
+std::int64_t MonotonicClock::sleepUntil(std::int64_t t) {
+  std::int64_t at = t + pausedTotal_;  // on the monotonic clock
+  if (at < 0) return t;
+  timespec ts{time_t(at / 1000000000), long(at % 1000000000)};
   // A signal interrupts the sleep; only a stop signal ends it early.
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR && !stopSignalled()) {
   }
+  return t;
 }
 
 void MonotonicClock::pause() {

@@ -1,5 +1,8 @@
 #include "host/window/sdl_sink.h"
 
+#include <string_view>
+
+#include "host/common/keys.h"
 #include "host/window/quiet_stderr.h"
 #include "host/window/stop_signals.h"
 
@@ -11,24 +14,33 @@ constexpr int kPumpEveryFrames = 70;
 }  // namespace
 
 int keyCode(const SDL_Keysym& key) {
+  std::string_view name;  // the key's name in host::kPcKeys; none: code 0
+  char printable;
   switch (key.sym) {
-    case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL:
-    case SDLK_LALT: case SDLK_RALT: case SDLK_LGUI: case SDLK_RGUI: case SDLK_MODE:
-    case SDLK_CAPSLOCK: case SDLK_NUMLOCKCLEAR: case SDLK_SCROLLLOCK:
-      return -1;
-    case SDLK_RETURN: case SDLK_KP_ENTER: return '\r';
-    case SDLK_ESCAPE: return 27;
-    case SDLK_BACKSPACE: return 8;
-    case SDLK_TAB: return '\t';
-    default: break;
+    case SDLK_LSHIFT: case SDLK_RSHIFT: name = "Shift"; break;
+    case SDLK_LCTRL: case SDLK_RCTRL: name = "Control"; break;
+    case SDLK_LALT: case SDLK_RALT: name = "Alt"; break;
+    case SDLK_LGUI: case SDLK_RGUI: name = "Meta"; break;
+    case SDLK_MODE: name = "AltGraph"; break;
+    case SDLK_CAPSLOCK: name = "CapsLock"; break;
+    case SDLK_NUMLOCKCLEAR: name = "NumLock"; break;
+    case SDLK_SCROLLLOCK: name = "ScrollLock"; break;
+    case SDLK_RETURN: case SDLK_KP_ENTER: name = "Enter"; break;
+    case SDLK_ESCAPE: name = "Escape"; break;
+    case SDLK_BACKSPACE: name = "Backspace"; break;
+    case SDLK_TAB: name = "Tab"; break;
+    default:
+      if (key.sym >= ' ' && key.sym <= '~') {
+        // SDL names a key by its unshifted character; Shift and Caps Lock
+        // make the letters capitals as the BIOS does. Other shifted symbols
+        // depend on the keyboard layout, and the demo reads no key's value.
+        bool upper = ((key.mod & KMOD_SHIFT) != 0) != ((key.mod & KMOD_CAPS) != 0);
+        printable = char(upper && key.sym >= 'a' && key.sym <= 'z' ? key.sym - 'a' + 'A' : key.sym);
+        name = std::string_view(&printable, 1);
+      }
+      break;
   }
-  if (key.sym < ' ' || key.sym > '~') return 0;
-  // SDL names a key by its unshifted character; Shift and Caps Lock make
-  // the letters capitals as the BIOS does. Other shifted symbols depend on
-  // the keyboard layout, and the demo reads no key's value.
-  bool upper = ((key.mod & KMOD_SHIFT) != 0) != ((key.mod & KMOD_CAPS) != 0);
-  if (upper && key.sym >= 'a' && key.sym <= 'z') return key.sym - 'a' + 'A';
-  return key.sym;
+  return pcKeyCode(name);
 }
 
 bool isFullscreenToggle(const SDL_Keysym& key) {

@@ -20,9 +20,8 @@ namespace host {
 // SIGINT, SIGTERM); the program's main catches it.
 struct Stop {};
 
-// What a key press puts into the keyboard buffer: its ASCII code for the
-// printable keys and Enter, Esc, Backspace, Tab, else 0; -1 for a modifier
-// key pressed alone, which the BIOS never buffers.
+// What a key press puts into the keyboard buffer: the key named as in
+// host::kPcKeys, and that table's code (-1 for a modifier alone).
 int keyCode(const SDL_Keysym& key);
 // Alt+Enter: the window's fullscreen switch, not a key for the demo.
 bool isFullscreenToggle(const SDL_Keysym& key);

@@ -12,22 +12,11 @@ namespace {
 constexpr int kDefaultWidth = 960;  // 3x the 4:3 picture of 320x240
 constexpr int kDefaultHeight = 720;
 
+SDL_Rect sdlRect(const Area& a) { return {a.x, a.y, a.w, a.h}; }
+
 }  // namespace
 
 SdlError::SdlError(const std::string& what) : std::runtime_error(what + ": " + SDL_GetError()) {}
-
-Layout layoutFor(int w, int h, int maxPrescale) {
-  Layout l{{0, 0, 0, 0}, 1};
-  if (w <= 0 || h <= 0) return l;
-  long aw = w, ah = h;
-  if (3L * w >= 4L * h) aw = (4L * h + 1) / 3;  // wider than 4:3: bars left and right
-  else ah = (3L * w + 2) / 4;                   // taller: bars above and below
-  aw = std::min<long>(aw, w);
-  ah = std::min<long>(ah, h);
-  l.area = {int((w - aw) / 2), int((h - ah) / 2), int(aw), int(ah)};
-  l.prescale = std::clamp(int((ah + 199) / 200), 1, std::max(1, maxPrescale));
-  return l;
-}
 
 namespace {
 
@@ -251,7 +240,7 @@ void Window::presentSurface() {
   } else {
     scaler_.scale(onScreen_.video(), onScreen_.dac(), static_cast<std::uint32_t*>(staging_->pixels),
                   staging_->pitch, &changedRows_);
-    SDL_Rect to = l.area;
+    SDL_Rect to = sdlRect(l.area);
     if (SDL_BlitSurface(staging_, nullptr, s, &to) != 0) throw SdlError("cannot draw in the window");
   }
   int sent = 0;
@@ -297,11 +286,12 @@ bool Window::presentRenderer() {
   if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) throw SdlError("cannot size the window");
   Layout l = layoutFor(w, h);
   if (l.prescale != prescale_) makeTarget(l.prescale);
+  SDL_Rect area = sdlRect(l.area);
   // Every step draws the whole target, so a target the renderer lost needs
   // no special care: the next present fills it again.
   if (SDL_SetRenderTarget(renderer_, target_) != 0 || SDL_RenderCopy(renderer_, frame_, nullptr, nullptr) != 0 ||
       SDL_SetRenderTarget(renderer_, nullptr) != 0 || SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255) != 0 ||
-      SDL_RenderClear(renderer_) != 0 || SDL_RenderCopy(renderer_, target_, nullptr, &l.area) != 0)
+      SDL_RenderClear(renderer_) != 0 || SDL_RenderCopy(renderer_, target_, nullptr, &area) != 0)
     throw SdlError("cannot draw the frame");
   SDL_RenderPresent(renderer_);
   return true;

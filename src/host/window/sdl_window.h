@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "common/types.h"
+#include "host/common/layout.h"
 #include "host/common/present.h"
 #include "host/common/scale.h"
 #include "host/window/x11_shm.h"
@@ -34,19 +35,6 @@ namespace host {
 struct SdlError : std::runtime_error {
   explicit SdlError(const std::string& what);
 };
-
-struct Layout {
-  SDL_Rect area;  // where the picture goes, in output pixels
-  int prescale;   // the nearest-filtered blow-up before the smooth scaling
-};
-
-inline constexpr int kMaxPrescale = 6;
-
-// The 4:3 area centred in an output of w x h, and the smallest factor k >= 1
-// with 200k at least the area's height (at most kMaxPrescale). The smooth
-// scaling then only shrinks: every VGA pixel keeps its edges, softened over
-// one output pixel at most.
-Layout layoutFor(int w, int h, int maxPrescale = kMaxPrescale);
 
 class Window {
  public:

@@ -1,12 +1,15 @@
-// The web page's program: the demo on the emulated PC in the browser.
+// The web page's front end (vgademo::run): the program on the emulated PC in
+// the browser.
 //
 // Opened plainly, the page plays the demo in real time on the browser's
 // clock (Asyncify turns the PC's sleeps into returns to the event loop).
 // Opened as vgademo.html#trace or #trace=F,F,... it runs the demo on the
 // virtual clock with the capture tool's key schedule (or the listed one)
-// and shows the trace, line for line that of `vgademo-capture --trace`.
+// and shows the trace, line for line that of `vgademo-capture --trace`
+// (both are host::ScriptedRun).
 #include <emscripten.h>
 
+#include <algorithm>
 #include <bitset>
 #include <chrono>
 #include <cmath>
@@ -20,10 +23,11 @@
 #include <vector>
 
 #include "host/common/capture_options.h"  // the key schedule and frame limit of a virtual run
-#include "host/common/trace_lines.h"
+#include "host/common/layout.h"
 #include "host/common/present.h"
 #include "host/common/run.h"
 #include "host/common/scale.h"
+#include "host/common/scripted_run.h"
 #include "host/web/browser.h"
 #include "pc/pc.h"
 
@@ -134,48 +138,36 @@ void play(void (*program)()) {
 
 // --- Virtual time: the trace -------------------------------------------------------
 
-class TraceSink : public pc::Sink {
- public:
-  TraceSink(std::map<std::uint64_t, int> keys, std::uint64_t maxFrames)
-      : keys_(std::move(keys)), maxFrames_(maxFrames) {
-    text_ = host::kTraceHeader;
-  }
+// The trace gathered in the page's memory.
+struct TraceText : host::TraceOut {
+  std::string all;
+  void text(const char* p, std::size_t n) override { all.append(p, n); }
+};
 
-  void modeSet(int mode) override {
-    if (mode == 0x13) keysNow_ = host::pressScheduledKeys(keys_, 0);
-  }
-  void frame(const pc::Frame& f) override {
-    char line[host::TraceLines::kLongestLine];
-    text_.append(line, lines_.write(line, f, keysNow_));
-    frames_ = f.number + 1;
-    if (frames_ >= maxFrames_) {
-      // The capture tool stops at its frame limit by throwing out of the
-      // demo. The page has no C++ exceptions (catching them would cost
-      // every call), so it reports the trace and the program stops here,
-      // asleep for good.
-      report(true);
-      web_sleep_until_ms(INFINITY);
-    }
-    keysNow_ = host::pressScheduledKeys(keys_, f.number + 1);
-  }
+// TraceText is the first base so that it exists when the run writes the
+// header into it.
+class TraceSink : private TraceText, public host::ScriptedRun {
+ public:
+  TraceSink(host::KeySchedule keys, std::uint64_t maxFrames)
+      : host::ScriptedRun(std::move(keys), maxFrames - 1, this) {}
 
   // The trace into the page, the capture tool's summary line on the console.
-  void report(bool stopped) {
+  void report() {
     double host = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-    double pcSeconds = pc::seconds();
-    std::printf("%llu frames, %.3f PC seconds, %.3f host seconds, %.0fx real time%s\n",
-                static_cast<unsigned long long>(frames_), pcSeconds, host, host > 0 ? pcSeconds / host : 0,
-                stopped ? " (stopped at the frame limit)" : "");
-    web_trace_done(text_.c_str(), 1);
+    std::fputs(host::summaryLine(frames(), pc::seconds(), host, stopped()).c_str(), stdout);
+    web_trace_done(all.c_str(), 1);
   }
 
  private:
-  std::map<std::uint64_t, int> keys_;
-  std::uint64_t maxFrames_;
-  host::TraceLines lines_;
-  std::string text_;
-  int keysNow_ = 0;
-  std::uint64_t frames_ = 0;
+  void stop() override {
+    // The capture tool stops at its frame limit by throwing out of the
+    // program. The page has no C++ exceptions (catching them would cost
+    // every call), so it reports the trace and the program stops here,
+    // asleep for good.
+    report();
+    web_sleep_until_ms(INFINITY);
+  }
+
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
@@ -199,7 +191,7 @@ void trace(void (*program)(), const std::string& spec) {
   auto* sink = new TraceSink(std::move(options->keys), options->maxFrames);
   pc::boot(pc::Clock::Virtual, sink);
   program();
-  sink->report(false);
+  sink->report();
   pc::boot(pc::Clock::Virtual);  // the sink goes away
   delete sink;
 }
@@ -216,6 +208,18 @@ EMSCRIPTEN_KEEPALIVE void web_key(int code) {
 EMSCRIPTEN_KEEPALIVE void web_record(int frames) { recordFrames = frames; }
 
 EMSCRIPTEN_KEEPALIVE const char* web_recorded() { return playing ? playing->recorded() : ""; }
+
+// The picture's place in a w x h canvas (host::layoutFor): x, y, width,
+// height and the blow-up factor at `out`; the area no larger than the
+// scaler makes.
+EMSCRIPTEN_KEEPALIVE void web_layout_for(int w, int h, int* out) {
+  host::Layout l = host::layoutFor(w, h);
+  out[0] = l.area.x;
+  out[1] = l.area.y;
+  out[2] = std::min(l.area.w, host::kMaxScaledSide);
+  out[3] = std::min(l.area.h, host::kMaxScaledSide);
+  out[4] = l.prescale;
+}
 
 EMSCRIPTEN_KEEPALIVE void web_layout(int w, int h, int prescale) {
   if (playing) playing->layout(w, h, prescale);

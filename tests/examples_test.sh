@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Each example's capture, with the keys it is pinned with, run from its own
+# folder (where its data is), against its pinned trace examples/NAME/NAME.tsv.
+# To re-pin after a change meant to alter what an example shows, run the
+# same command with --trace examples/NAME/NAME.tsv and review the diff.
+set -euo pipefail
+bin=$1
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+status=0
+while read -r name keys; do
+  if ! (cd "examples/$name" && "$bin/$name-capture" --keys "$keys" --trace "$tmp/$name.tsv" >/dev/null); then
+    echo "FAIL $name: the capture failed"; status=1; continue
+  fi
+  if cmp -s "$tmp/$name.tsv" "examples/$name/$name.tsv"; then
+    echo "ok $name ($(($(wc -l < "$tmp/$name.tsv") - 1)) frames)"
+  else
+    echo "FAIL $name: the trace differs from examples/$name/$name.tsv"
+    diff "examples/$name/$name.tsv" "$tmp/$name.tsv" | head -5
+    status=1
+  fi
+done <<'LIST'
+hello 100
+card 400
+palette 200,280,360,440,520,660
+sprites 300
+LIST
+exit $status
