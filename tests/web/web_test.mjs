@@ -17,7 +17,8 @@
 // demo keeps its time); the program sleeps until display refreshes, on
 // timers while the speaker sounds; a key
 // moves on to the pictures and a second key where the native demo is in the
-// fire ends it, and the page offers to play again, which starts it anew; on
+// fire ends it, and the page offers to play again, which starts it anew;
+// a worker that never gets a display refresh still plays; on
 // a phone a tap, a long press or a swipe is a key, two taps are no full
 // screen, and held upright the page says to turn it; nothing is logged as
 // an error and no request leaves the page.
@@ -494,6 +495,21 @@ if (ended) {
   (await waitForScene(page, 'plasma', 15)) && check('playing again starts the demo anew', true);
 }
 await page.close();
+
+// A browser that never gives the worker a display refresh (the page
+// stands in for one): the program goes on on timers and the picture shows
+// and moves all the same, instead of a black canvas.
+{
+  const p = await context.newPage();
+  await p.addInitScript('window.pageNoRefreshes = true;');
+  await p.goto(pageUrl);
+  const seen = await waitForScene(p, 'plasma', 15);
+  const a = seen && (await areaShot(p));
+  await sleep(500);
+  check('no refreshes for the worker: the plasma shows and moves all the same',
+        seen !== null && !a.equals(await areaShot(p)));
+  await p.close();
+}
 
 // --- A phone ------------------------------------------------------------------------------
 // 390x844 with a touch screen and no keyboard: each gesture on the plasma

@@ -35,7 +35,8 @@ var pageScreen = document.getElementById('screen');
 var pageOnThread = pageTracing || (/HeadlessChrome/.test(navigator.userAgent) && !navigator.webdriver);
 var pageWorker = (function () {
   var init = { fragment: pageFragment, timeOrigin: performance.timeOrigin, hidden: document.hidden,
-               onThread: pageOnThread, record: Number(window.pageRecordFrames) || 0 };
+               onThread: pageOnThread, record: Number(window.pageRecordFrames) || 0,
+               noRefreshes: window.pageNoRefreshes === true };
   var text = document.getElementById('program').textContent;
   if (pageOnThread) return pageStartOnThread(init, text);
   var url = URL.createObjectURL(new Blob(['var pageInit = ' + JSON.stringify(init) + ';\n', text],

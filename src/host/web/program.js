@@ -63,6 +63,8 @@ function pageRunningNow() {
 // clock, which runs timers but not refreshes): there every sleep is timed
 // and a frame is drawn when the program wakes after it.
 var pageRefreshes = !pageInit.onThread;
+// A test stands for a browser that gives the worker no refreshes.
+if (pageInit.noRefreshes) requestAnimationFrame = function () { return 0; };
 var pageSleeper = { target: 0, wakeUp: null, timer: 0, pending: false };
 var pageRefreshRequested = false;
 var pageTurnStart = 0;       // when the program last got the thread
@@ -105,7 +107,36 @@ function pageWake() {
 function pageRequestRefresh() {
   if (pageRefreshRequested || !pageRefreshes) return;
   pageRefreshRequested = true;
-  requestAnimationFrame(pageRefresh);
+  pageRefreshAskedAt = performance.now();
+  pageRefreshId = requestAnimationFrame(pageRefresh);
+  if (!pageWatchdog) pageWatchdog = setTimeout(pageWatch, pageRefreshLostMs);
+}
+
+// A worker's display refreshes come from the page's compositor through the
+// transferred canvas, and a browser may never give them (its canvas not
+// yet connected when the worker asked, a window it keeps from drawing):
+// the program would then sleep for ever on a refresh, its frames never
+// drawn, on a page that is visible. A refresh asked for and not come for a
+// quarter of a second is taken as lost; from then on the program sleeps on
+// timers and draws when it wakes, as on the page's own thread.
+var pageRefreshLostMs = 250;
+var pageRefreshAskedAt = 0;
+var pageRefreshId = 0;
+var pageWatchdog = 0;
+
+function pageWatch() {
+  pageWatchdog = 0;
+  if (!pageRefreshRequested || pageHidden) return;  // shown again, pageVisibility watches anew
+  var waited = performance.now() - pageRefreshAskedAt;
+  if (waited < pageRefreshLostMs) {
+    pageWatchdog = setTimeout(pageWatch, pageRefreshLostMs - waited);
+    return;
+  }
+  cancelAnimationFrame(pageRefreshId);
+  pageRefreshRequested = false;
+  pageRefreshes = false;
+  if (pageDrawRequested) pageDraw();
+  pageArmSleeper();
 }
 
 // A display refresh: wakes the program if its time has come (unless a
@@ -181,6 +212,10 @@ function pageVisibility(hidden) {
   } else {
     if (pageHiddenSince !== null) pageHiddenTotal += pageClock() - pageHiddenSince;
     pageHiddenSince = null;
+    if (pageRefreshRequested && !pageWatchdog) {
+      pageRefreshAskedAt = performance.now();
+      pageWatchdog = setTimeout(pageWatch, pageRefreshLostMs);
+    }
     if (pageTimed()) pageArmSleeper();
     else pageRequestRefresh();
   }
