@@ -210,15 +210,20 @@ async function windowPace() {
   const T = nativePace();
   const [win, display, pids] = ['w', 'display', 'pids'].map((f) => readFileSync(`${T}/${f}`, 'utf8').trim());
   const env = { ...process.env, DISPLAY: display };
+  const stop = () => {
+    for (const pid of pids.split(' ').reverse()) spawnSync('kill', [pid]);
+    spawnSync('rm', ['-rf', T]);
+  };
+  process.once('exit', stop);
   await sleep(6000);
   spawnSync('xdotool', ['key', '--window', win, 'space'], { env, timeout: 10000 });
   const seconds = await toBlack(async () => {
-    const r = spawnSync('import', ['-silent', '-window', win, 'png:-'], { env, timeout: 10000, maxBuffer: 1 << 26 });
+    const r = spawnSync('import', ['-silent', '-window', win, 'png24:-'], { env, timeout: 10000, maxBuffer: 1 << 26 });
     if (r.status !== 0) throw new Error(`import on ${display} window ${win}: status ${r.status} ${r.stderr}`);
     return r.stdout;
   });
-  for (const pid of pids.split(' ').reverse()) spawnSync('kill', [pid]);
-  spawnSync('rm', ['-rf', T]);
+  process.removeListener('exit', stop);
+  stop();
   return `native window: ${seconds.toFixed(2)} s from the key to the black screen`;
 }
 
