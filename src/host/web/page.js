@@ -257,12 +257,12 @@ document.addEventListener('keydown', function (e) {
     if (!e.repeat) pageSetPaused(!pagePaused);
     return;
   }
-  if (pagePaused) return;  // the PC stands still and takes no keys
   if (e.key === 'Enter' && e.altKey) {
     e.preventDefault();
     if (!e.repeat) pageToggleFullscreen();
     return;
   }
+  if (pagePaused) return;  // the PC stands still and takes no keys
   var code = pageKeyCode(e);
   if (code < 0) return;
   // The browser keeps its shortcuts and function keys; Tab, Space,
