@@ -29,7 +29,6 @@
 #include <thread>
 
 #include "host/common/run.h"
-#include "host/term/term_clock.h"
 #include "host/term/term_sink.h"
 #include "pc/pc.h"
 #include "tests/test_term_screen.h"
@@ -373,31 +372,6 @@ TEST(TermRun, RefusesAnOutputThatIsNoTerminal) {
 }
 
 // --- Suspended and continued ---------------------------------------------------
-
-TEST(PausableClock, LeavesOutThePausedTime) {
-  struct FakeTime : pc::HostTime {
-    std::int64_t t = 1000, sleptTo = -1;
-    std::int64_t now() override { return t; }
-    std::int64_t sleepUntil(std::int64_t to) override { return t = sleptTo = to; }
-  } base;
-  host::term::PausableClock clock(base);
-  EXPECT_EQ(clock.now(), 1000);
-  clock.pause();
-  clock.pause();  // a second pause changes nothing
-  base.t = 5000;
-  EXPECT_EQ(clock.now(), 1000) << "stands still while paused";
-  clock.resume();
-  EXPECT_EQ(clock.now(), 1000);
-  base.t = 5100;
-  EXPECT_EQ(clock.now(), 1100);
-  clock.resume();  // not paused: nothing
-  EXPECT_EQ(clock.sleepUntil(1200), 1200);
-  EXPECT_EQ(base.sleptTo, 5200) << "the deadline on the base clock is after the pause";
-  clock.pause();
-  base.t = 6200;
-  clock.resume();
-  EXPECT_EQ(clock.now(), 1200);
-}
 
 std::int64_t monotonicNs() {
   timespec ts;

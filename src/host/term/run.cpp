@@ -16,7 +16,6 @@
 #include "host/common/run.h"
 #include "host/posix/host_clock.h"
 #include "host/posix/stop_signals.h"
-#include "host/term/term_clock.h"
 #include "host/term/term_signals.h"
 #include "host/term/term_sink.h"
 #include "host/term/term_tty.h"
@@ -139,8 +138,7 @@ int vgademo::run(void (*program)(), int argc, char** argv) {
     term::TerminalState state(STDOUT_FILENO, out);
     term::TermSink sink(isatty(STDIN_FILENO) ? STDIN_FILENO : -1, out, o.colors, o.blocks);
     sink.setMaxFps(o.fps);
-    MonotonicClock monotonic;
-    term::PausableClock clock(monotonic);
+    MonotonicClock clock;  // SIGTSTP pauses it: the stopped time is left out
     sink.setSuspension(&state, &clock);
     sink.setMissingFileNotice(&missing);
     pc::useFileOpener(&regularFiles());

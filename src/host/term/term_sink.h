@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "host/common/regular_files.h"
-#include "host/term/term_clock.h"
+#include "host/posix/host_clock.h"
 #include "host/term/term_keys.h"
 #include "host/term/term_render.h"
 #include "host/term/term_tty.h"
@@ -42,7 +42,7 @@ class TermSink : public pc::Sink {
 
   // What SIGTSTP suspends: the terminal is given back and the clock
   // paused while the process is stopped (either may be null).
-  void setSuspension(TerminalState* terminal, PausableClock* clock) {
+  void setSuspension(TerminalState* terminal, MonotonicClock* clock) {
     terminal_ = terminal;
     clock_ = clock;
   }
@@ -79,7 +79,7 @@ class TermSink : public pc::Sink {
   KeyDecoder keys_;
   bool stop_ = false;
   TerminalState* terminal_ = nullptr;
-  PausableClock* clock_ = nullptr;
+  MonotonicClock* clock_ = nullptr;
   MissingFileNotice* missing_ = nullptr;
 
   std::mutex mutex_;

@@ -320,4 +320,8 @@ void Window::toggleFullscreen() {
   dirty_ = true;
 }
 
+void Window::setPaused(bool paused) {
+  if (window_) SDL_SetWindowTitle(window_, (programName() + (paused ? " (paused)" : "")).c_str());
+}
+
 }  // namespace host
