@@ -30,6 +30,10 @@ bool take(volatile std::sig_atomic_t& flag) {
 
 void installTermSignals() {
   install(SIGWINCH, onResize);
+  // Started with SIGTSTP ignored, the process was meant not to stop (its
+  // parent would not continue it): it stays ignored.
+  struct sigaction was = {};
+  if (sigaction(SIGTSTP, nullptr, &was) == 0 && was.sa_handler == SIG_IGN) return;
   install(SIGTSTP, onSuspend);
 }
 

@@ -1,8 +1,9 @@
 // The terminal front end's own signals beside the stop signals (SIGINT,
 // SIGTERM and SIGHUP, see host/posix/stop_signals.h): SIGWINCH asks for a
 // redraw at the new size, SIGTSTP for the terminal back and the process
-// stopped until SIGCONT. The handlers only raise flags; the front end acts
-// on them at the next frame.
+// stopped until SIGCONT (unless the process was started with SIGTSTP
+// ignored). The handlers only raise flags; the front end acts on them at
+// the next frame.
 #pragma once
 
 namespace host::term {
