@@ -260,6 +260,9 @@ PtyRun runInPty(int frames, const std::function<void(pid_t, int master)>& end) {
   Pty pty(80, 25);
   if (pty.master < 0) return r;
   childFrames = frames;
+  // Read before the child can set raw mode.
+  termios before{};
+  tcgetattr(pty.slave, &before);
   pid_t pid = fork();
   if (pid == 0) {
     close(pty.master);
@@ -274,8 +277,6 @@ PtyRun runInPty(int frames, const std::function<void(pid_t, int master)>& end) {
     char* argv[] = {name, nullptr};
     _exit(vgademo::run(smallProgram, 1, argv));
   }
-  termios before{};
-  tcgetattr(pty.slave, &before);
   auto deadline = std::chrono::steady_clock::now() + 30s;
   bool ended = false;
   char buf[65536];
