@@ -18,15 +18,15 @@
 #include <string>
 #include <vector>
 
-#include "effects/drawplas.h"
+#include <vgademo/drawplas.h>
 #include "effects/flame.h"
-#include "effects/rotplas.h"
-#include "effects/tembrel.h"
+#include <vgademo/rotplas.h>
+#include <vgademo/tembrel.h>
 #include "effects/wave.h"
-#include "gfx/glib.h"
-#include "gfx/public.h"
+#include <vgademo/glib.h>
+#include <vgademo/public.h>
 #include "oracle.h"
-#include "palette/palette.h"
+#include <vgademo/palette.h>
 #include "pc/pc.h"
 #include "support/draw_model.h"
 #include "text/hanout.h"

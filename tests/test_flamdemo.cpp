@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "effects/flame.h"
-#include "palette/palette.h"
+#include <vgademo/palette.h>
 #include "pc/pc.h"
 #include "scenes/flamdemo.h"
 #include "shell/null.h"

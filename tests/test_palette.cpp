@@ -3,7 +3,7 @@
 // through the frame timeline, the rotation of a run of entries; the grey,
 // negative and brightness filters over the range PAL_BMASK..PAL_EMASK, the
 // city-block nearest-colour search and the remapping of an image.
-#include "palette/palette.h"
+#include <vgademo/palette.h>
 
 #include <gtest/gtest.h>
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "effects/drawplas.h"
-#include "gfx/glib.h"
+#include <vgademo/drawplas.h>
+#include <vgademo/glib.h>
 #include "host/common/crc32.h"
-#include "palette/palette.h"
+#include <vgademo/palette.h>
 #include "pc/pc.h"
 #include "scenes/plasdemo.h"
 #include "shell/null.h"

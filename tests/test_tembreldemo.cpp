@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "effects/wave.h"
-#include "gfx/glib.h"
-#include "palette/palette.h"
+#include <vgademo/glib.h>
+#include <vgademo/palette.h>
 #include "pc/pc.h"
 #include "pcx/pcx.h"
 #include "scenes/tembreldemo.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "effects/wave.h"
-#include "gfx/glib.h"
-#include "palette/palette.h"
+#include <vgademo/glib.h>
+#include <vgademo/palette.h>
 #include "pc/pc.h"
 #include "support/recorder.h"
 #include "support/ripple_model.h"

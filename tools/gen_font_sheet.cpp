@@ -8,7 +8,7 @@
 #include "host/capture/png_writer.h"
 #include "pc/pc.h"
 #include "text/hanout.h"
-#include "text/johab.h"
+#include <vgademo/johab.h>
 
 namespace {
 

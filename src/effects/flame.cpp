@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdlib>
 
-#include "gfx/public.h"
+#include <vgademo/public.h>
 #include "pc/pc.h"
 
 UC* _FlameBuff = nullptr;

@@ -1,14 +1,10 @@
-// FLAME: the flame field, a rectangle of heat values that burns upward.
+// FLAME's generator state behind the toolkit's interface (vgademo/flame.h).
 #pragma once
-#include "common/types.h"
+#include <vgademo/flame.h>
 
-extern UC* _FlameBuff;
+// The seed generator's segment spread and base, and the last seed value.
 extern SI dt[2];
 extern SI delta;
-
-void openFlame(UI size);
-void closeFlame();
-void makeFlame(SI xs, SI ys);
 
 namespace flame {
 // The first column of seed segment k of a field xs columns wide: segment k

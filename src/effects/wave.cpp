@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "gfx/glib.h"
-#include "gfx/public.h"
-#include "palette/palette.h"
+#include <vgademo/glib.h>
+#include <vgademo/public.h>
+#include <vgademo/palette.h>
 
 SI _SinTable[360];
 

@@ -1,9 +1,6 @@
-// WAVE: the sine-wave ripple of a screen image with its fade to black.
+// WAVE's sine table behind the toolkit's interface (vgademo/wave.h).
 #pragma once
-#include "common/types.h"
+#include <vgademo/wave.h>
 
+// 100 sin(k degrees), as makeSineTable fills it.
 extern SI _SinTable[360];
-
-void makeSineTable();
-void dHWave(double j, SI px, SI dx, char* buf);
-void wave(char* pcx, char* pal);

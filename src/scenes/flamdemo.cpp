@@ -4,9 +4,9 @@
 #include "scenes/flamdemo.h"
 
 #include "effects/flame.h"
-#include "gfx/glib.h"
-#include "gfx/public.h"
-#include "palette/palette.h"
+#include <vgademo/glib.h>
+#include <vgademo/public.h>
+#include <vgademo/palette.h>
 #include "pc/pc.h"
 
 UC _FlamePlt[kPaletteBytes];

@@ -1,6 +1,6 @@
 // FLAMDEMO: the flame scene with its hero picture.
 #pragma once
-#include "common/types.h"
+#include <vgademo/types.h>
 
 extern const UC _HeroImg[13920];
 extern UC _FlamePlt[kPaletteBytes];

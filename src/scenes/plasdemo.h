@@ -1,6 +1,6 @@
 // PLASDEMO: the plasma scene with its scrolling message.
 #pragma once
-#include "common/types.h"
+#include <vgademo/types.h>
 
 extern UC _PlasmaPlt[kPaletteBytes];
 extern const UC _NullPlt[48];

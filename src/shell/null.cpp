@@ -1,7 +1,7 @@
 // NULL: the program shell.
 #include "shell/null.h"
 
-#include "gfx/glib.h"
+#include <vgademo/glib.h>
 #include "scenes/flamdemo.h"
 #include "scenes/plasdemo.h"
 #include "scenes/tembreldemo.h"

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "gfx/glib.h"
+#include <vgademo/glib.h>
 
 // Johab field value (0..31) -> jamo index, for the initial, the vowel and
 // the final. The fill codes and the values the standard leaves unassigned

@@ -5,7 +5,7 @@
 #pragma once
 #include <vector>
 
-#include "common/types.h"
+#include <vgademo/types.h>
 #include "effects/wave.h"
 
 namespace testing_support {
