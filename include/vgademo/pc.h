@@ -26,7 +26,8 @@ void outp(UI port, UC value);
 // bit 4 the refresh toggle; 3C9h the DAC; an unused port reads FFh.
 UC inp(UI port);
 // Reads port until (value & mask) == want, as the loop of inp would, ending
-// at the same PC time; a value that never comes waits for ever.
+// at the same PC time; for a value that never comes it polls for ever, the
+// frames going on meanwhile.
 void waitPort(UI port, UC mask, UC want);
 // The video BIOS: AX = 0013h sets mode 13h (screen cleared, BIOS palette),
 // 0003h text mode.
