@@ -49,5 +49,5 @@ void textxy(SC text, SC color);
 // (x, y) on the screen, setting _x and _y; a null st draws nothing.
 void gputs(SI x, SI y, SC color, char* st);
 // As gputs, the string formatted from fmt as by printf (at most 254 bytes,
-// a longer one is cut).
-void gprintf(SI x, SI y, SC color, const char* fmt, ...);
+// a longer one is cut); the compiler checks the arguments against fmt.
+[[gnu::format(printf, 4, 5)]] void gprintf(SI x, SI y, SC color, const char* fmt, ...);
