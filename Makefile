@@ -14,6 +14,13 @@ build: setup
 run: build
 	cd assets && ../build/release/bin/vgademo
 
+# The demo in the terminal this runs in (any terminal: tmux, SSH, a console).
+.PHONY: run-term
+run-term: setup
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS) --target vgademo-term
+	cd assets && ../build/release/bin/vgademo-term
+
 test: test-release test-asan
 
 test-release:

@@ -19,17 +19,17 @@
 #include <vector>
 
 #include <vgademo/drawplas.h>
-#include "effects/flame.h"
+#include <vgademo/flame.h>
 #include <vgademo/rotplas.h>
 #include <vgademo/tembrel.h>
-#include "effects/wave.h"
+#include <vgademo/wave.h>
 #include <vgademo/glib.h>
 #include <vgademo/public.h>
 #include "oracle.h"
 #include <vgademo/palette.h>
 #include "pc/pc.h"
 #include "support/draw_model.h"
-#include "text/hanout.h"
+#include <vgademo/hanout.h>
 
 namespace {
 

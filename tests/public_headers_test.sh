@@ -38,23 +38,30 @@ done
 {
   for h in "${headers[@]}"; do echo "#include <vgademo/$(basename "$h")>"; done
   cat <<'CPP'
-// The text module's jamo tables and glyph scratch.
+// The text module's jamo tables and glyph scratch, as globals and where
+// the module keeps them.
 int first, middle, end, hantable, cho_tb_yes, cho_tb_no, jong_tb, han_mem, eng_mem;
-// The generators' internals.
+namespace hanout { int first, middle, end, hantable, cho_tb_yes, cho_tb_no, jong_tb, han_mem, eng_mem, reset; }
+// The generators' internals and the modules' resets.
 int dt, delta, _SinTable, PlasmaSeed, plasmaTarget;
+namespace flame { int dt, delta, segmentStart, reset; }
+namespace wave_table { int reset; }
+namespace glib { int reset; }
+namespace palette { int reset; }
 // The scenes' data and routines, and the shell.
 int _HeroImg, _FlamePlt, _FlamePlt2, _PlasmaPlt, _NullPlt, para;
 int plasmaDemo, openPlasma, closePlasma, Tembrel, flameDemo, _Initialize, demo, _CloseAll;
+namespace flamdemo { int reset; }
+namespace plasdemo { int reset; }
 namespace pc {  // the front ends' side of the PC
 int boot, Clock, Sink, Frame, HostTime, standardHostTime, Ticks, now, seconds, mode, frames, dac;
 int pushKey, keysWaiting, m, Machine, kKeyBufferSize, fopen, FileOpener, useFileOpener;
 }  // namespace pc
 namespace pcx { int blockLimit; }
-namespace flame { int segmentStart, reset; }
-namespace shell { int reset; }
+namespace shell { int main, reset; }
 namespace glyph_rows { int parse; }
 namespace host { int run; }
-int main() { return first + end + dt + delta + pc::boot + pcx::blockLimit; }
+int main() { return first + end + dt + delta + flame::delta + hanout::end + pc::boot + pcx::blockLimit; }
 CPP
 } >"$work/names.cpp"
 check "no internal name in the public headers" "$cxx" "${flags[@]}" "$work/names.cpp"

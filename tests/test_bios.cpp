@@ -72,6 +72,28 @@ TEST(Bios, Mode13hClearsVideoAndLoadsTheDefaultPalette) {
   EXPECT_EQ(mode(), 3);
 }
 
+// Bit 7 of AL keeps video memory as it is; the mode is AL's low seven bits,
+// and the palette and the CRT are set as for a plain mode set.
+TEST(Bios, ModeSetWithBit7KeepsVideoMemory) {
+  boot(Clock::Virtual);
+  int10(0x13);
+  for (int i = 0; i < kScreenBytes; ++i) video()[i] = UC(i * 7 + 1);
+  outp(0x3C8, 7);
+  for (int c = 0; c < 3; ++c) outp(0x3C9, 5);
+  delay(3);  // away from line 0
+  int10(0x93);
+  EXPECT_EQ(mode(), 0x13);
+  for (int i = 0; i < kScreenBytes; ++i) ASSERT_EQ(video()[i], UC(i * 7 + 1)) << "byte " << i;
+  EXPECT_EQ(entry(7), (Rgb{42, 42, 42}));
+  Ticks restart = now();
+  waitPort(0x3DA, 0x08, 0x08);
+  // The CRT starts again at line 0: polls on a 1 us grid from the mode set,
+  // the first to see line 412 ending the wait.
+  EXPECT_EQ(now(), restart + (412 * kLineTicks + kPortTicks - 1) / kPortTicks * kPortTicks + kPortTicks);
+  int10(0x13);
+  EXPECT_TRUE(std::all_of(video(), video() + kScreenBytes, [](UC b) { return b == 0; }));
+}
+
 TEST(Bios, DefaultPaletteFollowsTheStandardRuleInEveryEntry) {
   boot(Clock::Virtual);
   int10(0x13);

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "host/capture/capture.h"
-#include "shell/null.h"
 #include "host/capture/video_pipe.h"
+#include "shell/null.h"
 #include "support/files.h"
 #include "support/png_read.h"
 

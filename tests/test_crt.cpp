@@ -3,6 +3,7 @@
 // palette load seen in the frame after it.
 #include <gtest/gtest.h>
 
+#include "pc/crt.h"
 #include "pc/pc.h"
 #include "support/frame_counter.h"
 #include "support/recorder.h"
@@ -37,6 +38,30 @@ TEST(Crt, RetraceStartsOnLine412AndLastsTwoLines) {
   Ticks end = start + 2 * kLineTicks;  // 63.6 us
   EXPECT_EQ(now(), firstPollAtOrAfter(from, end) + kPortTicks);
   EXPECT_EQ(inp(0x3DA), 0x01);  // blanking goes on to the end of the frame
+}
+
+// The status on each line and the time of its next change, at the first and
+// last tick of the lines around every edge, in the first frame and in a
+// later one: both must name the same lines.
+TEST(Crt, StatusAndItsNextChangeAgreeOnEveryEdge) {
+  struct Case {
+    int line;
+    UC status;
+    int nextEdge;  // the line on which the status may change next
+  };
+  const Case cases[] = {{0, 0x00, 400},   {399, 0x00, 400}, {400, 0x01, 412}, {411, 0x01, 412},
+                        {412, 0x09, 414}, {413, 0x09, 414}, {414, 0x01, 449}, {448, 0x01, 449}};
+  const Crt crt{12345};
+  for (Ticks frame : {Ticks(0), Ticks(7001)}) {
+    const Ticks base = crt.origin + frame * kFrameTicks;
+    for (const Case& c : cases) {
+      for (Ticks t : {base + c.line * kLineTicks, base + (c.line + 1) * kLineTicks - 1}) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame << " line " << c.line << " tick " << t - base);
+        EXPECT_EQ(crt.status(t), c.status);
+        EXPECT_EQ(crt.nextChange(t), base + c.nextEdge * kLineTicks);
+      }
+    }
+  }
 }
 
 TEST(Crt, FramesAreHandedAtEachRetraceStartWithoutDrift) {

@@ -9,10 +9,12 @@
 #include <map>
 #include <vector>
 
-#include "effects/flame.h"
+#include <vgademo/flame.h>
+#include "effects/flame_internal.h"
 #include <vgademo/palette.h>
 #include "pc/pc.h"
 #include "scenes/flamdemo.h"
+#include "scenes/flamdemo_internal.h"
 #include "shell/null.h"
 #include "support/recorder.h"
 

@@ -7,8 +7,12 @@
 #include <random>
 #include <vector>
 
-#include "effects/flame.h"
+#include <vgademo/flame.h>
+#include "effects/flame_internal.h"
 #include "pc/pc.h"
+
+using flame::delta;
+using flame::dt;
 
 namespace {
 

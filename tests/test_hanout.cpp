@@ -1,6 +1,7 @@
 // HANOUT: fonts, variant tables, syllable composition, glyph drawing and the
 // Johab string output, on the virtual PC.
-#include "text/hanout.h"
+#include <vgademo/hanout.h>
+#include "text/hanout_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include "pc/pc.h"
 #include "support/draw_model.h"
 #include "support/iconv_johab.h"
+
+using namespace hanout;  // the module's own tables, by their names
 
 namespace {
 

@@ -14,9 +14,15 @@ TEST(Keyboard, BufferHoldsFifteenKeysInOrder) {
   for (int k = 0; k < 15; ++k) EXPECT_TRUE(pushKey('a' + k));
   EXPECT_FALSE(pushKey('z'));  // lost, as the BIOS loses it
   EXPECT_EQ(keysWaiting(), 15);
-  for (int k = 0; k < 15; ++k) EXPECT_EQ(getch(), 'a' + k);
+  // getch waits for ever on an empty buffer: each read is made only while
+  // a key is known to wait, so that a buffer that loses keys fails here.
+  for (int k = 0; k < 15; ++k) {
+    ASSERT_EQ(keysWaiting(), 15 - k);
+    EXPECT_EQ(getch(), 'a' + k);
+  }
   EXPECT_EQ(keysWaiting(), 0);
   EXPECT_TRUE(pushKey('q'));
+  ASSERT_EQ(keysWaiting(), 1);
   EXPECT_EQ(getch(), 'q');
 }
 

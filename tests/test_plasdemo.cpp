@@ -16,9 +16,10 @@
 #include <vgademo/palette.h>
 #include "pc/pc.h"
 #include "scenes/plasdemo.h"
+#include "scenes/plasdemo_internal.h"
 #include "shell/null.h"
 #include "support/recorder.h"
-#include "text/hanout.h"
+#include <vgademo/hanout.h>
 
 using testing_support::Recorder;
 using testing_support::StopRun;
@@ -104,22 +105,20 @@ class PlasmaScene : public ::testing::Test {
   std::function<void()> beforeScene;
 
   void SetUp() override {
-    std::copy(_PlasmaPlt, _PlasmaPlt + kPaletteBytes, savedPlt.begin());
     rec.stopAt = 20000;  // a scene that never ends fails instead of hanging
   }
-  // The scene changes its palette in place; every test starts from the
-  // table as the program has it at load time.
   void TearDown() override {
     if (pc::mode() == 0x13) _CloseAll();
-    restorePalette();
   }
-  void restorePalette() { std::copy(savedPlt.begin(), savedPlt.end(), _PlasmaPlt); }
 
   // Plays the scene after start-up. When it returns, the PC is taken to the
   // next retrace so that the frame with the scene's last load is handed over
   // too.
+  // The scene changes its palette in place; every play starts from the
+  // state the program has at start.
   void play() {
     pc::boot(pc::Clock::Virtual, &rec);
+    shell::reset();
     _Initialize();
     if (beforeScene) beforeScene();
     try {
@@ -148,8 +147,6 @@ class PlasmaScene : public ::testing::Test {
     }
   }
 
- private:
-  Pal savedPlt;
 };
 
 }  // namespace
@@ -331,7 +328,6 @@ TEST_F(PlasmaScene, KeyIsNoticedBeforeTheNextPass) {
     expectTimeline(c.lastLoopLoad);
     EXPECT_EQ(pc::keysWaiting(), 1);
     _CloseAll();
-    restorePalette();
   }
 }
 

@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "host/capture/capture.h"
-#include "shell/null.h"
-#include "host/common/crc32.h"
 #include "host/capture/png_pool.h"
 #include "host/capture/png_writer.h"
+#include "host/common/crc32.h"
+#include "shell/null.h"
 #include "support/files.h"
 #include "support/png_read.h"
 

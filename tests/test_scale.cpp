@@ -12,9 +12,9 @@
 #include <random>
 #include <vector>
 
+#include "host/common/layout.h"
 #include "host/common/present.h"
 #include "host/common/scale.h"
-#include "host/common/layout.h"
 
 namespace {
 

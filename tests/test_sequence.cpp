@@ -27,10 +27,9 @@
 #include <vector>
 
 #include "host/capture/capture.h"
-#include "shell/null.h"
-#include "host/common/crc32.h"
 #include "host/capture/png_writer.h"
-#include "scenes/plasdemo.h"
+#include "host/common/crc32.h"
+#include "shell/null.h"
 #include "support/files.h"
 #include "support/png_read.h"
 
@@ -75,17 +74,7 @@ std::vector<std::uint64_t> checkpoints() {
   return out;
 }
 
-// The plasma scene turns its palette in place and runs once per program run.
-// Each capture here is such a run, so it starts from the palette the program
-// starts with, read before any test runs.
-std::vector<UC> plasmaAtStart;
-struct ReadPlasmaAtStart : testing::Environment {
-  void SetUp() override { plasmaAtStart.assign(_PlasmaPlt, _PlasmaPlt + kPaletteBytes); }
-};
-testing::Environment* const readPlasmaAtStart = testing::AddGlobalTestEnvironment(new ReadPlasmaAtStart);
-
 host::CaptureResult capture(const std::vector<std::string>& args) {
-  std::copy(plasmaAtStart.begin(), plasmaAtStart.end(), _PlasmaPlt);
   fs::current_path(VGADEMO_SOURCE_DIR "/assets");
   std::string error;
   auto options = host::parseCaptureOptions(args, error);

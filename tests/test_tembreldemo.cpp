@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/wave.h"
+#include <vgademo/wave.h>
 #include <vgademo/glib.h>
 #include <vgademo/palette.h>
 #include "pc/pc.h"

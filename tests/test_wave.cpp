@@ -8,7 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "effects/wave.h"
+#include <vgademo/wave.h>
+#include "effects/wave_internal.h"
 #include <vgademo/glib.h>
 #include <vgademo/palette.h>
 #include "pc/pc.h"

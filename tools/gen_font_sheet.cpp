@@ -7,7 +7,7 @@
 
 #include "host/capture/png_writer.h"
 #include "pc/pc.h"
-#include "text/hanout.h"
+#include <vgademo/hanout.h>
 #include <vgademo/johab.h>
 
 namespace {

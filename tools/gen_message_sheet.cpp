@@ -13,8 +13,8 @@
 
 #include "host/capture/png_writer.h"
 #include "pc/pc.h"
-#include "scenes/plasdemo.h"
-#include "text/hanout.h"
+#include "scenes/plasdemo_internal.h"
+#include <vgademo/hanout.h>
 
 namespace {
 

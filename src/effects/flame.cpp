@@ -5,17 +5,21 @@
 // treated as one linear run of bytes, so the cells at the row ends take
 // their neighbours from the rows above and below: cheaper than edge cases,
 // and invisible once the fire burns.
-#include "effects/flame.h"
+#include <vgademo/flame.h>
 
 #include <cstddef>
 #include <cstdlib>
 
+#include "effects/flame_internal.h"
 #include <vgademo/public.h>
 #include "pc/pc.h"
 
 UC* _FlameBuff = nullptr;
-SI dt[2] = {0, 0};
-SI delta = 0;
+SI flame::dt[2] = {0, 0};
+SI flame::delta = 0;
+
+using flame::delta;
+using flame::dt;
 
 namespace {
 
@@ -84,6 +88,15 @@ void seedBottomRows(UC* b, SI xs, SI ys, std::size_t size) {
 SI flame::segmentStart(SI xs, SI k) {
   const SI z = SI(xs / 5);
   return z > 0 ? SI(SI(xs * k) / z) : SI(0);
+}
+
+void flame::reset() {
+  if (held) std::free(_FlameBuff);
+  held = false;
+  heldSize = 0;
+  _FlameBuff = nullptr;
+  dt[0] = dt[1] = 0;
+  delta = 0;
 }
 
 // A failed heap request leaves _FlameBuff null and no field held. A block

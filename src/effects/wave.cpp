@@ -1,15 +1,19 @@
 // WAVE: the sine-wave ripple of a screen image while its palette fades to
 // black, one displayed frame per step.
-#include "effects/wave.h"
+#include <vgademo/wave.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include <vgademo/glib.h>
+#include "effects/wave_internal.h"
 #include <vgademo/public.h>
 #include <vgademo/palette.h>
 
 SI _SinTable[360];
+
+void wave_table::reset() { std::memset(_SinTable, 0, sizeof _SinTable); }
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "gfx/glib_internal.h"
 #include "pc/pc.h"
 
 UC* _VBuff = nullptr;
@@ -87,6 +88,12 @@ void putChar(UC* t, SI x, SI y, UC color, const SC* buf, int rows, int width, bo
 }
 
 }  // namespace
+
+void glib::reset() {
+  if (vbuffHeld) std::free(_VBuff);
+  vbuffHeld = false;
+  _VBuff = nullptr;
+}
 
 void _SetMode(SI mode) { pc::int10(UI(mode)); }
 

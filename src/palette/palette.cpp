@@ -2,12 +2,22 @@
 // scenes build their fades from.
 #include <vgademo/palette.h>
 
+#include <cstring>
+
+#include "palette/palette_internal.h"
 #include "pc/pc.h"
 
 UC _TmpPlt[kPaletteBytes];
 UC _Palette[kPaletteBytes];
 SI PAL_BMASK = 0;
 SI PAL_EMASK = 255;
+
+void palette::reset() {
+  std::memset(_TmpPlt, 0, sizeof _TmpPlt);
+  std::memset(_Palette, 0, sizeof _Palette);
+  PAL_BMASK = 0;
+  PAL_EMASK = 255;
+}
 
 namespace {
 

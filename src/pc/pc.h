@@ -32,7 +32,7 @@ inline constexpr Ticks kToggleTicks = 531696;  // 15.0857 us between toggles
 inline constexpr Ticks kPortTicks = kTicksPerUs;  // one ISA bus cycle per access
 inline constexpr int kKeyBufferSize = 15;
 
-// Real time: PC time is held to a host clock (see HostTime and clock.cpp):
+// Real time: PC time is held to a host clock (see HostTime and realtime.cpp):
 // once per frame, at the retrace start, the host clock is read and the
 // process sleeps until the host reaches it. A late wake-up never costs the
 // program a retrace; PC time catches up only where the program's own work

@@ -3,11 +3,13 @@
 // a key, the palette fades out. The picture itself is in hero_image.cpp.
 #include "scenes/flamdemo.h"
 
-#include "effects/flame.h"
+#include <vgademo/flame.h>
+#include "effects/flame_internal.h"
 #include <vgademo/glib.h>
 #include <vgademo/public.h>
 #include <vgademo/palette.h>
 #include "pc/pc.h"
+#include "scenes/flamdemo_internal.h"
 
 UC _FlamePlt[kPaletteBytes];
 UC _FlamePlt2[kPaletteBytes];
@@ -53,10 +55,18 @@ void fill(UC* pal, Rgb (*entry)(int)) {
   }
 }
 
+}  // namespace
+
+void flamdemo::reset() {
+  fill(_FlamePlt, flameEntry);
+  fill(_FlamePlt2, flameEntry2);
+}
+
+namespace {
+
 // The palettes are data of the program: they hold their values from the
 // start, before main.
-[[maybe_unused]] const bool palettesBuilt =
-    (fill(_FlamePlt, flameEntry), fill(_FlamePlt2, flameEntry2), true);
+[[maybe_unused]] const bool palettesBuilt = (flamdemo::reset(), true);
 
 void drainKeys() {
   while (pc::kbhit()) pc::getch();

@@ -2,8 +2,4 @@
 #pragma once
 #include <vgademo/types.h>
 
-extern const UC _HeroImg[13920];
-extern UC _FlamePlt[kPaletteBytes];
-extern UC _FlamePlt2[kPaletteBytes];
-
 void flameDemo();

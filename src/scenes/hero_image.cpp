@@ -1,7 +1,7 @@
 // The flame scene's hero picture, 174 x 80, written by tools/gen_hero.cpp:
 // edit the generator, not this file. X = 255, a window onto the fire;
 // o = 25, the outline colour; _ = 0, transparent.
-#include "scenes/flamdemo.h"
+#include "scenes/flamdemo_internal.h"
 
 namespace {
 constexpr UC _ = 0, o = 25, X = 255;

@@ -14,7 +14,8 @@
 #include <vgademo/public.h>
 #include <vgademo/palette.h>
 #include "pc/pc.h"
-#include "text/hanout.h"
+#include "scenes/plasdemo_internal.h"
+#include <vgademo/hanout.h>
 #include <vgademo/johab.h>
 
 namespace {
@@ -111,9 +112,9 @@ void scrollMessage(SI& Count) {
 // The scene changes the plasma palette in place, so it is a plain array,
 // loaded from the table before the program runs.
 UC _PlasmaPlt[kPaletteBytes];
+void plasdemo::reset() { std::copy(kPlasmaRamp.begin(), kPlasmaRamp.end(), _PlasmaPlt); }
 namespace {
-[[maybe_unused]] const bool kPlasmaPltLoaded =
-    (std::copy(kPlasmaRamp.begin(), kPlasmaRamp.end(), _PlasmaPlt), true);
+[[maybe_unused]] const bool kPlasmaPltLoaded = (plasdemo::reset(), true);
 }
 
 // Entries 240..255 during the scene: the text colours (246 white, 253 the
@@ -138,6 +139,7 @@ void openPlasma(SI x, SI y, SI xs, SI ys) {
   DrawPlasma(x, y, SI(x + xs - 1), SI(y + ys - 1), 239, vaddr);
 }
 
+// The period pair of openPlasma; the scene holds nothing to release.
 void closePlasma() {}
 
 void plasmaDemo() {

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include <vgademo/tembrel.h>
-#include "effects/wave.h"
+#include <vgademo/wave.h>
 #include <vgademo/glib.h>
 #include <vgademo/palette.h>
 #include "pcx/pcx.h"

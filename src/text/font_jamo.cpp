@@ -36,7 +36,7 @@
 // finals, ㅏ, ㅗ), the shapes are our own; they are checked to give each of
 // the 11172 modern syllables a glyph of its own.
 #include "text/glyph_rows.h"
-#include "text/hanout.h"
+#include "text/hanout_internal.h"
 
 namespace {
 
@@ -276,6 +276,6 @@ constexpr Jamo kJamo = build();
 
 }  // namespace
 
-const unsigned char (&first)[8][20][10] = kJamo.first;
-const unsigned char (&middle)[4][22][10] = kJamo.middle;
-const unsigned char (&end)[4][28][10] = kJamo.end;
+const unsigned char (&hanout::first)[8][20][10] = kJamo.first;
+const unsigned char (&hanout::middle)[4][22][10] = kJamo.middle;
+const unsigned char (&hanout::end)[4][28][10] = kJamo.end;

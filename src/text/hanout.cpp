@@ -2,13 +2,16 @@
 // a Hangul syllable is composed from its Johab fields out of 8 x 10 jamo
 // glyphs (font_jamo.cpp). Every character is drawn twice: a shadow one pixel
 // down and right in _BkColor, then the glyph itself.
-#include "text/hanout.h"
+#include <vgademo/hanout.h>
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 #include <vgademo/glib.h>
+#include "text/hanout_internal.h"
+
+namespace hanout {
 
 // Johab field value (0..31) -> jamo index, for the initial, the vowel and
 // the final. The fill codes and the values the standard leaves unassigned
@@ -34,10 +37,23 @@ const SC jong_tb[22]    = {0, 0, 2, 0, 2, 1, 2, 1, 2, 3, 0, 2, 1, 3, 3, 1, 2, 1,
 char han_mem[10];
 char eng_mem[9];
 
+}  // namespace hanout
+
 SI _x = 0;
 SI _y = 0;
 SC _BkColor = 8;
 SC _MCFlag = 0;
+
+void hanout::reset() {
+  std::memset(han_mem, 0, sizeof han_mem);
+  std::memset(eng_mem, 0, sizeof eng_mem);
+  _x = 0;
+  _y = 0;
+  _BkColor = 8;
+  _MCFlag = 0;
+}
+
+using namespace hanout;
 
 namespace {
 

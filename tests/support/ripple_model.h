@@ -6,7 +6,8 @@
 #include <vector>
 
 #include <vgademo/types.h>
-#include "effects/wave.h"
+#include <vgademo/wave.h>
+#include "effects/wave_internal.h"
 
 namespace testing_support {
 

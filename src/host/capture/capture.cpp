@@ -10,11 +10,10 @@
 
 #include "host/capture/atomic_file.h"
 #include "host/capture/capture_signals.h"
-#include "host/common/crc32.h"
 #include "host/capture/png_pool.h"
-#include "host/common/scripted_run.h"
 #include "host/capture/video_pipe.h"
 #include "host/common/regular_files.h"
+#include "host/common/scripted_run.h"
 #include "pc/pc.h"
 
 namespace host {

@@ -5,7 +5,7 @@
 // (and at mode switches): the window's events are handled, the keys that
 // arrived enter the keyboard buffer, and the frame is drawn. Drawing takes
 // host time, but no PC time: the clock's next sleep is that much shorter
-// (src/pc/clock.cpp), so the demo's timing stays the PC's.
+// (src/pc/realtime.cpp), so the demo's timing stays the PC's.
 #pragma once
 #include <SDL.h>
 

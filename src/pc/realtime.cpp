@@ -1,4 +1,4 @@
-// The PC's clock and the hand-over of frames to the front end.
+// Real-time pacing: how PC time is held to the host's clock.
 //
 // PC time is an integer count of ticks (pc.h). In virtual time it moves only
 // as the program touches the hardware. In real time it is also held to the
@@ -24,38 +24,14 @@
 // PC seconds per host second stay 1. A busy-wait costs the host almost
 // nothing.
 #include <algorithm>
-#include <cstring>
-#include <thread>
-#include <vector>
 
-#include "pc/bios.h"
 #include "pc/machine.h"
+#include "pc/realtime.h"
 
 namespace pc {
-
-Machine m;
-
 namespace {
 
 constexpr Ticks kBehindTicks = 1000 * kTicksPerUs;
-
-// Video memory is a heap block of its own, so that the sanitizers guard
-// both of its edges.
-std::vector<UC> videoBlock(kScreenBytes);
-
-class StandardHostTime : public HostTime {
- public:
-  std::int64_t now() override {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch()).count();
-  }
-  // sleep_until's wake-up lies within the scheduler's latency of t:
-  // microseconds, taken as punctual rather than read.
-  std::int64_t sleepUntil(std::int64_t t) override {
-    std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(t)));
-    return t;
-  }
-};
 
 // Nanoseconds and ticks, split so that neither overflows for centuries.
 Ticks ticksOfNs(std::int64_t ns) { return ns / 1000 * kTicksPerUs + ns % 1000 * kTicksPerUs / 1000; }
@@ -78,26 +54,23 @@ Ticks reachOnHost(Ticks t) {
   return woke;
 }
 
+}  // namespace
+
 void lookAtHost() {
   Ticks host = readHost();
   if (host - m.now > kBehindTicks) m.now = host;  // the program's start-up work took that long
   m.nextSync = kNever;
 }
 
-void handOver(Ticks at) {
-  ++m.retraces;
-  if (m.host) {
-    Ticks host = reachOnHost(at);
-    // The program's own work since the last wake-up, beyond the PC time it
-    // covered (the lateness of that wake-up stays excused).
-    Ticks overrun = host - at - m.hostLate;
-    if (overrun > kBehindTicks) m.now = std::max(m.now, at + overrun);
-  }
-  if (m.mode != 0x13) return;
-  Frame f{m.frames++, at, videoMemory, m.dac.rgb, m.dac.dataWrites};
-  m.dac.dataWrites = 0;
-  if (m.sink) m.sink->frame(f);
+void paceRetrace(Ticks at) {
+  Ticks host = reachOnHost(at);
+  // The program's own work since the last wake-up, beyond the PC time it
+  // covered (the lateness of that wake-up stays excused).
+  Ticks overrun = host - at - m.hostLate;
+  if (overrun > kBehindTicks) m.now = std::max(m.now, at + overrun);
 }
+
+namespace {
 
 // In real time the front end's sink is reached through this one, which
 // holds the speaker's changes to the host's clock.
@@ -114,58 +87,9 @@ struct RealTimeSink : Sink {
 
 }  // namespace
 
-UC* const videoMemory = videoBlock.data();
-
-HostTime& standardHostTime() {
-  static StandardHostTime standard;
-  return standard;
+Sink* realTimeSinkTo(Sink* to) {
+  realTimeSink.to = to;
+  return &realTimeSink;
 }
-
-void updateNextEvent() { m.nextEvent = std::min(m.nextRetrace, m.nextSync); }
-
-void events() {
-  for (;;) {
-    // The look after boot comes before a retrace due at the same access.
-    if (m.now >= m.nextSync && m.nextSync <= m.nextRetrace) {
-      lookAtHost();
-      continue;
-    }
-    if (m.now >= m.nextRetrace) {
-      Ticks at = m.nextRetrace;
-      m.nextRetrace += kFrameTicks;
-      updateNextEvent();
-      handOver(at);
-      continue;
-    }
-    break;
-  }
-  updateNextEvent();
-}
-
-void boot(Clock clock, Sink* sink, HostTime* host) {
-  m.~Machine();
-  new (&m) Machine();
-  std::memset(videoMemory, 0, kScreenBytes);
-  m.sink = sink;
-  if (clock == Clock::RealTime) {
-    m.host = host ? host : &standardHostTime();
-    m.hostEpoch = m.host->now();
-    m.nextSync = 1;  // the first access looks at the host
-    if (sink) {
-      realTimeSink.to = sink;
-      m.sink = &realTimeSink;
-    }
-  }
-  m.nextRetrace = Crt::firstRetrace(0);
-  updateNextEvent();
-  loadDefaultPalette(m.dac);
-}
-
-UC* video() { return videoMemory; }
-Ticks now() { return m.now; }
-double seconds() { return ticksToSeconds(m.now); }
-int mode() { return m.mode; }
-std::uint64_t frames() { return m.frames; }
-const UC* dac() { return m.dac.rgb; }
 
 }  // namespace pc

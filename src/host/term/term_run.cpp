@@ -1,0 +1,136 @@
+#include "host/term/term_run.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "host/term/term_signals.h"
+#include "host/term/term_sink.h"
+#include "host/term/term_tty.h"
+#include "host/window/host_clock.h"
+#include "host/window/stop_signals.h"
+
+namespace host {
+namespace {
+
+constexpr char kUsage[] =
+    "usage: %s [--colors=truecolor|256|16] [--blocks=half|quadrant] [--fps=N] [--stats=FILE]\n"
+    "  The PC in real time, drawn in this terminal. Colours follow COLORTERM\n"
+    "  and TERM unless --colors names them; quadrant blocks show four pixels\n"
+    "  per cell where the terminal's font has them. Ctrl+C ends it.\n"
+    "  --fps=N: draw at most N frames a second (1..70), for a slow link.\n"
+    "  --stats=FILE: at the end, the frames taken and drawn and the bytes written.\n";
+
+struct Options {
+  term::ColorMode colors;
+  term::Blocks blocks = term::Blocks::Half;
+  std::string stats;
+  int fps = 0;
+};
+
+bool fpsValue(const std::string& v, int& fps) {
+  if (v.empty() || v.size() > 2 || v.find_first_not_of("0123456789") != std::string::npos) return false;
+  fps = std::stoi(v);
+  return fps >= 1 && fps <= 70;
+}
+
+bool parse(int argc, char** argv, Options& o, std::string& error) {
+  o.colors = term::colorModeFor(std::getenv("COLORTERM"), std::getenv("TERM"));
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--colors=truecolor" || a == "--colors=24bit") o.colors = term::ColorMode::TrueColor;
+    else if (a == "--colors=256") o.colors = term::ColorMode::Palette256;
+    else if (a == "--colors=16") o.colors = term::ColorMode::Palette16;
+    else if (a == "--blocks=half") o.blocks = term::Blocks::Half;
+    else if (a == "--blocks=quadrant") o.blocks = term::Blocks::Quadrant;
+    else if (a.rfind("--stats=", 0) == 0 && a.size() > 8) o.stats = a.substr(8);
+    else if (a.rfind("--fps=", 0) == 0 && fpsValue(a.substr(6), o.fps)) continue;
+    else {
+      error = "unknown option or bad value '" + a + "'";
+      return false;
+    }
+  }
+  return true;
+}
+
+// A descriptor of its own for the terminal, non-blocking, so that a slow
+// terminal holds up no write for longer than the writer wants to wait and
+// stdout's own flags stay as the shell left them. Falls back to stdout.
+int openWriter() {
+  if (const char* name = ttyname(STDOUT_FILENO)) {
+    int fd = open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) return fd;
+  }
+  return dup(STDOUT_FILENO);
+}
+
+}  // namespace
+
+int runTerminal(void (*program)(), int argc, char** argv) {
+  const char* self = argc > 0 ? argv[0] : "vgademo-term";
+  if (const char* slash = std::strrchr(self, '/')) self = slash + 1;
+  Options o;
+  std::string error;
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
+      std::printf(kUsage, self);
+      return 0;
+    }
+  if (!parse(argc, argv, o, error)) {
+    std::fprintf(stderr, "%s: %s\n", self, error.c_str());
+    std::fprintf(stderr, kUsage, self);
+    return 2;
+  }
+  if (!isatty(STDOUT_FILENO)) {
+    std::fprintf(stderr, "%s: standard output is not a terminal; run it in one (a terminal window, tmux, SSH)\n",
+                 self);
+    return 1;
+  }
+  int out = openWriter();
+  if (out < 0) {
+    std::fprintf(stderr, "%s: cannot write to the terminal\n", self);
+    return 1;
+  }
+  installStopSignals();
+  term::installTermSignals();
+  std::uint64_t taken = 0, drawn = 0, bytes = 0;
+  try {
+    term::TerminalState state(STDOUT_FILENO, out);
+    term::TermSink sink(isatty(STDIN_FILENO) ? STDIN_FILENO : -1, out, o.colors, o.blocks);
+    sink.setMaxFps(o.fps);
+    MonotonicClock clock;
+    pc::boot(pc::Clock::RealTime, &sink, &clock);
+    try {
+      program();
+    } catch (const term::Stop&) {
+      // Ctrl+C, SIGINT, SIGTERM or SIGHUP: an ordinary end.
+    }
+    sink.finish();
+    taken = sink.framesTaken();
+    drawn = sink.framesDrawn();
+    bytes = sink.bytesWritten();
+    pc::boot(pc::Clock::Virtual);  // the sink goes; the PC keeps no pointer to it
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  close(out);
+  if (!error.empty()) {
+    std::fprintf(stderr, "%s: %s\n", self, error.c_str());
+    return 1;
+  }
+  if (!o.stats.empty()) {
+    if (FILE* f = std::fopen(o.stats.c_str(), "w")) {
+      std::fprintf(f, "frames_taken %llu\nframes_drawn %llu\nbytes %llu\n", (unsigned long long)taken,
+                   (unsigned long long)drawn, (unsigned long long)bytes);
+      std::fclose(f);
+    }
+  }
+  return 0;
+}
+
+}  // namespace host

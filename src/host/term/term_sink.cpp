@@ -1,0 +1,147 @@
+#include "host/term/term_sink.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "host/term/term_signals.h"
+#include "host/term/term_tty.h"
+#include "host/window/stop_signals.h"
+
+namespace host::term {
+
+Geometry terminalSize(int fd) {
+  Geometry g;
+  winsize ws{};
+  if (ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    g.cols = ws.ws_col;
+    g.rows = ws.ws_row;
+    g.xpixel = ws.ws_xpixel;
+    g.ypixel = ws.ws_ypixel;
+  }
+  return g;
+}
+
+TermSink::TermSink(int in, int out, ColorMode mode, Blocks blocks)
+    : in_(in),
+      out_(out),
+      pendingVideo_(kScreenBytes),
+      pendingDac_(kPaletteBytes),
+      renderer_(mode, blocks, terminalSize(out)) {
+  writer_ = std::thread([this] { writerLoop(); });
+}
+
+void TermSink::finish() {
+  {
+    std::lock_guard lock(mutex_);
+    quit_ = true;
+  }
+  quitting_ = true;
+  wake_.notify_one();
+  if (writer_.joinable()) writer_.join();
+}
+
+void TermSink::modeSet(int mode) {
+  // The mode switch leaves a black screen until frame 0 is handed over.
+  if (mode == 0x13) submit(pc::video(), pc::dac());
+  readKeys();
+}
+
+void TermSink::frame(const pc::Frame& f) {
+  submit(f.video, f.dac);
+  readKeys();
+}
+
+void TermSink::submit(const UC* video, const UC* dac) {
+  {
+    std::lock_guard lock(mutex_);
+    std::memcpy(pendingVideo_.data(), video, kScreenBytes);
+    std::memcpy(pendingDac_.data(), dac, kPaletteBytes);
+    pending_ = true;
+  }
+  ++taken_;
+  wake_.notify_one();
+}
+
+void TermSink::readKeys() {
+  // A few reads at most per frame; a terminal typing faster than that
+  // waits for the next frame.
+  for (int reads = 0; in_ >= 0 && reads < 8; ++reads) {
+    pollfd p{in_, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0 || !(p.revents & (POLLIN | POLLHUP))) break;
+    char buf[256];
+    ssize_t n = read(in_, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      in_ = -1;  // end of input: no more keys, the demo goes on
+      break;
+    }
+    for (const Key& k : keys_.feed(buf, std::size_t(n))) {
+      int code = pcKeyCode(k);
+      if (k.name == KeyName::Interrupt) stop_ = true;
+      else if (code >= 0) pc::pushKey(code);  // a full buffer loses it, as the BIOS does
+    }
+  }
+  if (stop_ || stopSignalled() || hangupSignalled()) {
+    stop_ = true;
+    throw Stop{};
+  }
+}
+
+void TermSink::writerLoop() {
+  std::vector<UC> video(kScreenBytes), dac(kPaletteBytes);
+  bool haveFrame = false;
+  bool broken = false;  // the terminal refused a write: nothing more is sent
+  std::string out;
+  out.reserve(1 << 16);
+  for (;;) {
+    bool redraw = false;
+    {
+      std::unique_lock lock(mutex_);
+      writing_ = false;
+      drawnCv_.notify_all();
+      // SIGWINCH has no thread of its own to wake: look at it now and then.
+      while (!quit_ && !pending_ && !resize_) {
+        wake_.wait_for(lock, std::chrono::milliseconds(50));
+        if (takeResize()) resize_ = true;
+      }
+      if (quit_) return;
+      if (pending_) {
+        video.swap(pendingVideo_);
+        dac.swap(pendingDac_);
+        pending_ = false;
+        haveFrame = true;
+      }
+      redraw = resize_.exchange(false);
+      writing_ = true;
+    }
+    if (takeResize()) redraw = true;
+    if (redraw) renderer_.resize(terminalSize(out_));
+    if (!haveFrame || broken) continue;
+    out.clear();
+    renderer_.render(video.data(), dac.data(), out);
+    // One write for the frame; on a full terminal the writer waits here,
+    // while the PC's thread goes on filling the slot.
+    if (!out.empty()) {
+      if (writeAll(out_, out.data(), out.size(), -1, &quitting_)) bytes_ += out.size();
+      else broken = true;
+    }
+    ++drawn_;
+    if (maxFps_ > 0) {
+      std::unique_lock lock(mutex_);
+      wake_.wait_for(lock, std::chrono::microseconds(1000000 / maxFps_), [&] { return quit_; });
+    }
+  }
+}
+
+bool TermSink::waitUntilDrawn(int timeoutMs) {
+  std::unique_lock lock(mutex_);
+  return drawnCv_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                           [&] { return !pending_ && !writing_ && !resize_; });
+}
+
+}  // namespace host::term

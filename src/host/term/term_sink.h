@@ -1,0 +1,80 @@
+// The terminal front end's sink. The PC's thread only copies each frame
+// into a slot and reads the keys that arrived; a writer thread takes the
+// newest frame from the slot, renders what changed and writes it. A
+// terminal slower than the PC (SSH) therefore loses frames from the screen,
+// never from the demo: a frame that is replaced in the slot before the
+// writer took it is never drawn.
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/term/term_keys.h"
+#include "host/term/term_render.h"
+#include "pc/pc.h"
+
+namespace host::term {
+
+// Thrown from the sink's calls once the program is to end (Ctrl+C, SIGINT,
+// SIGTERM, SIGHUP); the program's entry catches it.
+struct Stop {};
+
+class TermSink : public pc::Sink {
+ public:
+  // in: the terminal's input (-1: none); out: where the frames are written
+  // (non-blocking or not); its size is read from out (TIOCGWINSZ).
+  TermSink(int in, int out, ColorMode mode, Blocks blocks);
+  ~TermSink() override { finish(); }
+  TermSink(const TermSink&) = delete;
+  TermSink& operator=(const TermSink&) = delete;
+
+  // At most this many frames a second are drawn (0: as many as the
+  // terminal takes); for a link whose bytes cost. Set before the first frame.
+  void setMaxFps(int fps) { maxFps_ = fps; }
+
+  void modeSet(int mode) override;
+  void frame(const pc::Frame& f) override;
+
+  // The terminal changed size: the writer reads it anew and redraws.
+  void resized() { resize_ = true; wake_.notify_one(); }
+  // Ends the writer: it finishes the frame it writes (for at most a second
+  // on a terminal that takes nothing) and draws no other.
+  void finish();
+
+  // For tests and the figures.
+  bool waitUntilDrawn(int timeoutMs);  // the newest frame is written
+  std::uint64_t framesTaken() const { return taken_; }
+  std::uint64_t framesDrawn() const { return drawn_; }
+  std::uint64_t bytesWritten() const { return bytes_; }
+
+ private:
+  void readKeys();  // then throws Stop when the program is to end
+  void submit(const UC* video, const UC* dac);
+  void writerLoop();
+
+  int in_, out_;
+  KeyDecoder keys_;
+  bool stop_ = false;
+
+  std::mutex mutex_;
+  std::condition_variable wake_, drawnCv_;
+  std::vector<UC> pendingVideo_, pendingDac_;  // the newest frame, not yet taken
+  bool pending_ = false;
+  bool writing_ = false;
+  bool quit_ = false;
+  std::atomic<bool> quitting_{false};
+  int maxFps_ = 0;
+  std::atomic<bool> resize_{true};
+  std::atomic<std::uint64_t> taken_{0}, drawn_{0}, bytes_{0};
+  Renderer renderer_;
+  std::thread writer_;
+};
+
+// The terminal's size through TIOCGWINSZ; 80x25 when fd tells none.
+Geometry terminalSize(int fd);
+
+}  // namespace host::term

@@ -1,0 +1,368 @@
+// The terminal front end in pseudo-terminals of the test's own: a reader
+// that takes nothing for a while, a resize, and the terminal's state after
+// every way out of the program.
+#include <fcntl.h>
+#include <pty.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <utility>
+#include <string>
+#include <thread>
+
+#include "host/term/term_run.h"
+#include "host/term/term_sink.h"
+#include "pc/pc.h"
+#include "tests/test_term_screen.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Pty {
+  int master = -1, slave = -1;
+  Pty(int cols, int rows) {
+    winsize ws{};
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ws.ws_row = static_cast<unsigned short>(rows);
+    if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0) master = slave = -1;
+  }
+  ~Pty() {
+    if (master >= 0) close(master);
+    if (slave >= 0) close(slave);
+  }
+  void resize(int cols, int rows) {
+    winsize ws{};
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ioctl(master, TIOCSWINSZ, &ws);
+  }
+  // What the terminal was sent, until nothing more comes for `quiet`.
+  std::string drain(std::chrono::milliseconds quiet = 300ms, std::chrono::seconds limit = 30s) {
+    std::string got;
+    auto end = std::chrono::steady_clock::now() + limit;
+    char buf[65536];
+    while (std::chrono::steady_clock::now() < end) {
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, int(quiet.count())) <= 0) break;
+      ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      got.append(buf, std::size_t(n));
+    }
+    return got;
+  }
+};
+
+// A frame that differs from the previous one in every cell: a palette
+// cycled by `n` over a fixed pattern.
+struct Frames {
+  std::vector<UC> video = std::vector<UC>(kScreenBytes), dac = std::vector<UC>(kPaletteBytes);
+  Frames() {
+    for (int i = 0; i < kScreenBytes; ++i) video[i] = UC((i % kScreenW + i / kScreenW) % 256);
+  }
+  pc::Frame make(std::uint64_t n) {
+    for (int e = 0; e < 256; ++e) {
+      dac[3 * e] = UC((e + n) % 64);
+      dac[3 * e + 1] = UC((e * 3 + n) % 64);
+      dac[3 * e + 2] = UC((e * 7 + 2 * n) % 64);
+    }
+    return pc::Frame{n, 0, video.data(), dac.data(), 0};
+  }
+};
+
+TEST(TermSink, ASlowTerminalLosesFramesFromTheScreenNotFromTheDemo) {
+  Pty pty(160, 50);
+  ASSERT_GE(pty.master, 0);
+  fcntl(pty.slave, F_SETFL, fcntl(pty.slave, F_GETFL) | O_NONBLOCK);
+  host::term::TermSink sink(-1, pty.slave, host::term::ColorMode::TrueColor, host::term::Blocks::Half);
+  Frames frames;
+  // Nobody reads the terminal: its buffer fills with the first frame, and
+  // the PC's side must still hand over every frame without waiting.
+  constexpr int kFrames = 300;
+  auto fed = std::async(std::launch::async, [&] {
+    for (int n = 0; n < kFrames; ++n) sink.frame(frames.make(std::uint64_t(n)));
+  });
+  if (fed.wait_for(30s) != std::future_status::ready) {
+    // Let the blocked thread go before failing, or the test would hang.
+    ADD_FAILURE() << "the PC's thread waited for the terminal";
+    while (fed.wait_for(0s) != std::future_status::ready) pty.drain(10ms, 1s);
+    return;
+  }
+  EXPECT_EQ(sink.framesTaken(), std::uint64_t(kFrames));
+
+  // Now a reader; the newest frame reaches the screen.
+  std::atomic<bool> reading{true};
+  std::string bytes;
+  std::thread reader([&] {
+    char buf[65536];
+    while (reading) {
+      pollfd p{pty.master, POLLIN, 0};
+      if (poll(&p, 1, 50) > 0) {
+        ssize_t n = read(pty.master, buf, sizeof buf);
+        if (n > 0) bytes.append(buf, std::size_t(n));
+      }
+    }
+  });
+  bool drawn = sink.waitUntilDrawn(30000);
+  std::this_thread::sleep_for(300ms);  // the reader takes the last bytes
+  reading = false;
+  reader.join();
+  ASSERT_TRUE(drawn);
+  EXPECT_LT(sink.framesDrawn(), std::uint64_t(kFrames) / 2) << "frames were queued, not dropped";
+  EXPECT_EQ(sink.bytesWritten(), bytes.size());
+
+  termtest::Screen screen(160, 50);
+  screen.feed(bytes);
+  EXPECT_TRUE(screen.errors.empty()) << screen.errors.front();
+  // The last frame as a renderer of its own shows it.
+  host::term::Renderer alone(host::term::ColorMode::TrueColor, host::term::Blocks::Half, {160, 50});
+  std::string last;
+  pc::Frame f = frames.make(kFrames - 1);
+  alone.render(f.video, f.dac, last);
+  termtest::Screen want(160, 50);
+  want.feed(last);
+  for (int row = 0; row < 50; ++row)
+    for (int col = 0; col < 160; ++col) {
+      ASSERT_EQ(screen.at(col, row).glyph, want.at(col, row).glyph) << col << "," << row;
+      ASSERT_EQ(screen.at(col, row).fg, want.at(col, row).fg) << col << "," << row;
+      ASSERT_EQ(screen.at(col, row).bg, want.at(col, row).bg) << col << "," << row;
+    }
+}
+
+// Reads a pty's master on a thread of its own, as a terminal would.
+class Reader {
+ public:
+  explicit Reader(int master) : master_(master), thread_([this] { loop(); }) {}
+  ~Reader() {
+    running_ = false;
+    thread_.join();
+  }
+  // What arrived so far, once nothing more has come for a moment.
+  std::string take() {
+    for (int i = 0; i < 100; ++i) {  // at most ten seconds
+      std::size_t before = size();
+      std::this_thread::sleep_for(100ms);
+      if (size() == before) break;
+    }
+    std::lock_guard lock(mutex_);
+    return std::exchange(bytes_, {});
+  }
+
+ private:
+  std::size_t size() {
+    std::lock_guard lock(mutex_);
+    return bytes_.size();
+  }
+  void loop() {
+    char buf[65536];
+    while (running_) {
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 20) <= 0) continue;
+      ssize_t n = read(master_, buf, sizeof buf);
+      if (n <= 0) continue;
+      std::lock_guard lock(mutex_);
+      bytes_.append(buf, std::size_t(n));
+    }
+  }
+  int master_;
+  std::atomic<bool> running_{true};
+  std::mutex mutex_;
+  std::string bytes_;
+  std::thread thread_;
+};
+
+TEST(TermSink, RedrawsAtTheNewSizeOnAResize) {
+  Pty pty(80, 25);
+  ASSERT_GE(pty.master, 0);
+  Reader reader(pty.master);
+  host::term::TermSink sink(-1, pty.slave, host::term::ColorMode::TrueColor, host::term::Blocks::Half);
+  Frames frames;
+  sink.frame(frames.make(0));
+  ASSERT_TRUE(sink.waitUntilDrawn(10000));
+  reader.take();
+
+  struct Step {
+    int cols, rows;
+    bool notice;
+  } steps[] = {{120, 40, false}, {30, 5, true}, {100, 30, false}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(std::to_string(s.cols) + "x" + std::to_string(s.rows));
+    pty.resize(s.cols, s.rows);
+    sink.resized();
+    sink.frame(frames.make(0));  // the same frame: only the resize redraws
+    ASSERT_TRUE(sink.waitUntilDrawn(10000));
+    termtest::Screen screen(s.cols, s.rows);
+    screen.feed(reader.take());
+    EXPECT_TRUE(screen.errors.empty()) << screen.errors.front();
+    EXPECT_EQ(screen.clears, 1);
+    auto l = host::term::fitPicture({s.cols, s.rows});
+    if (s.notice) {
+      EXPECT_NE(screen.at(0, 0).glyph, " ");
+      for (auto [col, row] : screen.written) EXPECT_EQ(row, 0);
+    } else {
+      EXPECT_EQ(screen.written.size(), std::size_t(l.width) * l.height);
+      EXPECT_EQ(screen.written.begin()->first, l.left);
+      EXPECT_EQ(screen.written.rbegin()->first, l.left + l.width - 1);
+    }
+  }
+}
+
+// --- The program in a terminal of its own ------------------------------------
+
+// What the program in the child does: frames until it ends or is ended.
+int childFrames = 0;
+void smallProgram() {
+  pc::int10(0x13);
+  for (int n = 0; n < childFrames; ++n) {
+    pc::video()[n % kScreenBytes] = UC(n);
+    pc::waitPort(0x3DA, 8, 8);
+    pc::waitPort(0x3DA, 8, 0);
+    pc::kbhit();
+  }
+  pc::int10(0x03);
+}
+
+bool sameTermios(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+struct PtyRun {
+  int status = -1;
+  std::string output;
+  bool rawWhileRunning = false;
+  bool termiosRestored = false;
+};
+
+// Runs smallProgram through the terminal entry in a child whose controlling
+// terminal is a new pty, ends it with `end` once it has drawn, and returns
+// the exit status and everything the terminal was sent.
+PtyRun runInPty(int frames, const std::function<void(pid_t, int master)>& end) {
+  PtyRun r;
+  Pty pty(80, 25);
+  if (pty.master < 0) return r;
+  childFrames = frames;
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(pty.master);
+    setsid();
+    ioctl(pty.slave, TIOCSCTTY, 0);
+    dup2(pty.slave, 0);
+    dup2(pty.slave, 1);
+    dup2(pty.slave, 2);
+    if (pty.slave > 2) close(pty.slave);
+    setenv("COLORTERM", "truecolor", 1);
+    char name[] = "vgademo-term";
+    char* argv[] = {name, nullptr};
+    _exit(host::runTerminal(smallProgram, 1, argv));
+  }
+  termios before{};
+  tcgetattr(pty.slave, &before);
+  auto deadline = std::chrono::steady_clock::now() + 30s;
+  bool ended = false;
+  char buf[65536];
+  int status = 0;
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd p{pty.master, POLLIN, 0};
+    if (poll(&p, 1, 20) > 0) {
+      ssize_t n = read(pty.master, buf, sizeof buf);
+      if (n > 0) r.output.append(buf, std::size_t(n));
+    }
+    if (!ended && r.output.find("\xE2\x96\x80") != std::string::npos) {
+      termios during{};
+      tcgetattr(pty.slave, &during);
+      r.rawWhileRunning = !(during.c_lflag & (ECHO | ICANON | ISIG));
+      if (end) end(pid, pty.master);
+      ended = true;
+    }
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      r.output += pty.drain(100ms);
+      termios after{};
+      tcgetattr(pty.slave, &after);
+      r.termiosRestored = sameTermios(before, after);
+      return r;
+    }
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  r.status = -2;
+  return r;
+}
+
+TEST(TermRun, LeavesTheTerminalAsItWasOnEveryWayOut) {
+  struct Case {
+    const char* name;
+    int frames;
+    std::function<void(pid_t, int)> end;
+  } cases[] = {
+      {"the program's end", 40, nullptr},
+      {"Ctrl+C", 1 << 20, [](pid_t, int master) { (void)!write(master, "\x03", 1); }},
+      {"SIGINT", 1 << 20, [](pid_t pid, int) { kill(pid, SIGINT); }},
+      {"SIGTERM", 1 << 20, [](pid_t pid, int) { kill(pid, SIGTERM); }},
+      {"SIGHUP", 1 << 20, [](pid_t pid, int) { kill(pid, SIGHUP); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtyRun r = runInPty(c.frames, c.end);
+    ASSERT_NE(r.status, -2) << "did not end";
+    EXPECT_TRUE(r.termiosRestored);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.rawWhileRunning);
+    termtest::Screen screen(80, 25);
+    screen.feed(r.output);
+    EXPECT_TRUE(screen.errors.empty()) << screen.errors.front();
+    EXPECT_FALSE(screen.altScreen);
+    EXPECT_TRUE(screen.cursorVisible);
+    EXPECT_TRUE(screen.attributesDefault());
+    // The restoring sequences come last.
+    std::size_t lastGlyph = r.output.rfind("\xE2\x96");
+    std::size_t leave = r.output.rfind("\x1b[?1049l");
+    EXPECT_NE(leave, std::string::npos);
+    EXPECT_TRUE(lastGlyph == std::string::npos || lastGlyph < leave);
+  }
+}
+
+TEST(TermRun, RefusesAnOutputThatIsNoTerminal) {
+  int out[2], err[2];
+  ASSERT_EQ(pipe(out), 0);
+  ASSERT_EQ(pipe(err), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    char name[] = "vgademo-term";
+    char* argv[] = {name, nullptr};
+    _exit(host::runTerminal(smallProgram, 1, argv));
+  }
+  close(out[1]);
+  close(err[1]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  char buf[512];
+  ssize_t o = read(out[0], buf, sizeof buf);
+  ssize_t e = read(err[0], buf, sizeof buf - 1);
+  close(out[0]);
+  close(err[0]);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(o, 0);
+  ASSERT_GT(e, 0);
+  std::string message(buf, std::size_t(e));
+  EXPECT_NE(message.find("vgademo-term: standard output is not a terminal"), std::string::npos) << message;
+  EXPECT_EQ(message.find('\n'), message.size() - 1) << "one line";
+}
+
+}  // namespace
