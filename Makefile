@@ -1,6 +1,6 @@
 # Thin wrapper over CMake: `make run` and `make test` do all the set-up.
 JOBS ?= $(shell nproc)
-.PHONY: all setup build run test test-release test-asan bench bench-window fuzz clean web
+.PHONY: all setup build run test test-release test-asan bench bench-window fuzz clean web install
 
 all: build
 
@@ -35,14 +35,21 @@ test-asan:
 	cmake --build --preset asan -j $(JOBS)
 	cd build/asan && ctest --output-on-failure -j $(JOBS) -LE no-asan
 
-# The web page, one self-contained file: build/web/vgademo.html. Debian's
-# Emscripten needs its Node.js modules (acorn) on NODE_PATH.
-web: export NODE_PATH := /usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
+# The headers, libraries, CMake package and pkg-config modules into PREFIX.
+PREFIX ?= /usr/local
+install: build
+	cmake --install build/release --prefix $(PREFIX)
+
+# Every program's web page, one self-contained file each: build/web/NAME.html
+# (vgademo.html for the demo), from a configure of the project that builds
+# only the pages (vgademo_add_program's nested Emscripten build).
+web: export CMAKE_BUILD_PARALLEL_LEVEL := $(JOBS)
 web:
 	@bash scripts/setup.sh --web
-	emcmake cmake -S src/host/web -B build/web >/dev/null
-	cmake --build build/web -j $(JOBS)
-	@ls -l build/web/vgademo.html
+	cmake -S . -B build/web-host -DCMAKE_BUILD_TYPE=Release -DVGADEMO_BENCH=OFF -DVGADEMO_WEB=ON \
+	  -DVGADEMO_WEB_BINARY_DIR=$(CURDIR)/build/web >/dev/null
+	cmake --build build/web-host --target vgademo_pages
+	@ls -l build/web/*.html
 
 bench:
 	@bash scripts/setup.sh --bench

@@ -16,10 +16,11 @@ check() {  # check NAME COMMAND...
 cd assets || exit 1
 
 # Two default runs give identical traces, and the run ends by itself.
-"$capture" --trace "$work/a.tsv" > "$work/summary" 2>&1; rc1=$?
+"$capture" --trace "$work/a.tsv" > "$work/out" 2> "$work/summary"; rc1=$?
 "$capture" --trace "$work/b.tsv" > /dev/null 2>&1; rc2=$?
 check "default run exits 0" test "$rc1" -eq 0 -a "$rc2" -eq 0
 check "summary line" grep -Eq '^[0-9]+ frames, [0-9.]+ PC seconds, [0-9.]+ host seconds, [0-9]+x real time$' "$work/summary"
+check "the summary is on stderr alone" test ! -s "$work/out"
 check "traces identical" cmp -s "$work/a.tsv" "$work/b.tsv"
 check "trace header" test "$(head -1 "$work/a.tsv")" = "$(printf 'frame\ttime_us\tscreen_crc32\tdac_crc32\tdac_writes\tkeys')"
 frames=$(sed -n 's/^\([0-9]*\) frames.*/\1/p' "$work/summary")
@@ -31,7 +32,7 @@ check "default keys in the trace" test "$(awk -F'\t' 'NR > 1 && $6 > 0 {print $1
 check "png frames selected" test "$(ls "$work/png" | tr '\n' ' ')" = "frame-000010.png frame-000015.png frame-000020.png "
 ihdr=$(od -An -tx1 -j 24 -N 2 "$work/png/frame-000010.png" | tr -d ' ')
 check "png is 8-bit indexed" test "$ihdr" = "0803"
-check "max-frames stops the run" grep -q . <("$capture" --max-frames 5 | grep '^5 frames.*stopped at --max-frames')
+check "max-frames stops the run" grep -q . <("$capture" --max-frames 5 2>&1 > /dev/null | grep '^5 frames.*stopped at --max-frames')
 
 # Keys: --keys "" presses none (the plasma then never ends), a frame listed twice gets two.
 "$capture" --keys "" --max-frames 900 --trace "$work/nokeys.tsv" > /dev/null 2>&1
@@ -115,7 +116,7 @@ pics="$work/pics"; mkdir -p "$pics"; cp free.pcx "$pics"
 mkfifo "$pics/dezu0.pcx"
 (cd "$pics" && timeout 60 "$capture" --trace t.tsv > /dev/null 2> err); rc=$?
 check "a FIFO as picture: the run ends, status 0" test "$rc" -eq 0
-check "a FIFO as picture: told on stderr" test "$(cat "$pics/err")" = \
+check "a FIFO as picture: told on stderr" test "$(grep -v ' frames, ' "$pics/err")" = \
   "vgademo-capture: cannot open dezu0.pcx in $(cd "$pics" && pwd -P): not a regular file; the demo goes on without it"
 rm "$pics/dezu0.pcx"
 (cd "$pics" && "$capture" --trace missing.tsv > /dev/null 2> err)
@@ -138,7 +139,7 @@ mkdir -p "$work/adir"
 check "a directory as trace gives 1" test "$rc" -eq 1
 check "a directory as trace fails before any frame" test ! -e "$work/dirpng"
 if [ -w /dev/full ]; then
-  "$capture" --max-frames 3 > /dev/full 2> "$work/err"; rc=$?
+  "$capture" --max-frames 3 > /dev/null 2> /dev/full; rc=$?  # the summary is on stderr
   check "a summary line to a full device gives 1" test "$rc" -eq 1
 fi
 check "no partial files left" test -z "$(find "$work" -name '*.part*')"

@@ -9,8 +9,8 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 status=0
 while read -r name keys; do
-  if ! (cd "examples/$name" && "$bin/$name-capture" --keys "$keys" --trace "$tmp/$name.tsv" >/dev/null); then
-    echo "FAIL $name: the capture failed"; status=1; continue
+  if ! (cd "examples/$name" && "$bin/$name-capture" --keys "$keys" --trace "$tmp/$name.tsv" 2>"$tmp/err"); then
+    echo "FAIL $name: the capture failed"; cat "$tmp/err"; status=1; continue
   fi
   if cmp -s "$tmp/$name.tsv" "examples/$name/$name.tsv"; then
     echo "ok $name ($(($(wc -l < "$tmp/$name.tsv") - 1)) frames)"

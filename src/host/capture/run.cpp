@@ -40,7 +40,9 @@ int vgademo::run(void (*program)(), int argc, char** argv) {
     std::fprintf(stderr, "vgademo-capture: %s\n", r.error.c_str());
     return r.signal ? 128 + r.signal : 1;
   }
-  std::FILE* out = options->trace == "-" ? stderr : stdout;
+  // Standard output is the trace's (--trace -); the tool's own words go to
+  // standard error.
+  std::FILE* out = stderr;
   std::string summary = host::summaryLine(r.frames, r.pcSeconds, r.hostSeconds, r.hitMaxFrames);
   if (std::fputs(summary.c_str(), out) < 0 || std::fflush(out) != 0) {
     std::fprintf(stderr, "vgademo-capture: cannot write the summary line: %s\n", std::strerror(errno));
