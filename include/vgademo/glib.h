@@ -27,8 +27,9 @@ void _SetMode(SI mode);
 void _Init0x13();
 // Releases _VBuff (the pointer keeps its old value) and sets text mode 3.
 void _Close0x13();
-// Waits for the next vertical retrace to begin and then to end: one call per
-// frame paces a loop at 70.086 frames a second. Touches port 3DAh only.
+// Waits until a vertical retrace runs (one in progress counts) and then until
+// it ends: one call per frame paces a loop at 70.086 frames a second.
+// Touches port 3DAh only.
 void _WaitVert();
 
 // Sets pixel (x, y) of _VBuff to color.

@@ -20,7 +20,8 @@ namespace pc {
 // The 64000 bytes of video memory at A000h:0000h, shown from mode 13h on.
 UC* video();
 // Writes value to 8-bit port `port` (1 us): 3C8h sets the DAC write index,
-// 3C7h its read index, 3C9h steps red, green, blue (low 6 bits kept); 61h.
+// 3C7h its read index, 3C9h steps red, green, blue (low 6 bits kept), 61h
+// sets the system control bits 0..3; other ports ignore it.
 void outp(UI port, UC value);
 // Reads 8-bit port `port` (1 us): 3DAh bit 3 retrace, bit 0 blanking; 61h
 // bit 4 the refresh toggle; 3C9h the DAC; an unused port reads FFh.
