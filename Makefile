@@ -1,5 +1,8 @@
 # Thin wrapper over CMake: `make run` and `make test` do all the set-up.
 JOBS ?= $(shell nproc)
+# CMake's generated makefiles call make again in every directory; the
+# "Entering/Leaving directory" lines would be half of what a build prints.
+MAKEFLAGS += --no-print-directory
 .PHONY: all setup build run test test-release test-asan bench bench-window fuzz clean web install
 
 all: build
@@ -7,11 +10,15 @@ all: build
 setup:
 	@bash scripts/setup.sh
 
+# Every release target: the programs, the generators, tests and benchmarks.
 build: setup
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
 
-run: build
+# Only the program it plays.
+run: setup
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS) --target vgademo
 	cd assets && ../build/release/bin/vgademo
 
 # The demo in the terminal this runs in (any terminal: tmux, SSH, a console).
@@ -61,15 +68,16 @@ bench:
 bench-window:
 	@bash scripts/setup.sh --bench
 	cmake --preset release >/dev/null
-	cmake --build --preset release -j $(JOBS)
+	cmake --build --preset release -j $(JOBS) --target vgademo
 	bash bench/window_cpu.sh build/release/bin
 
 # Each fuzzer runs for FUZZ_SECONDS; what it finds lands in build/fuzz/findings.
+# The fuzz build holds the fuzzers and the libraries they link, nothing else.
 FUZZ_SECONDS ?= 60
 fuzz:
 	@bash scripts/setup.sh --fuzz
 	cmake --preset fuzz >/dev/null
-	cmake --build --preset fuzz -j $(JOBS)
+	cmake --build --preset fuzz -j $(JOBS) --target fuzzers
 	bash scripts/fuzz.sh build/fuzz/bin $(FUZZ_SECONDS)
 
 clean:

@@ -19,7 +19,8 @@
 # CPU is user+sys from /proc/PID/stat: the program's as it is reaped (the
 # children's time of a shell that runs nothing else), the X server's over
 # the same span; % is of one core over the program's wall time.
-# X display numbers :80.. are used. Not a test: figures vary with the load.
+# Each X server takes a free display of its own choosing. Not a test:
+# figures vary with the load.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bin=$(cd "${1:-build/release/bin}" && pwd)
@@ -50,17 +51,18 @@ cpu_ticks() { awk -v f="${2:-}" '{ print f == "children" ? $16 + $17 : $14 + $15
 # Host seconds from the window's opening to the hand-over of frame n-1.
 key_at() { awk -v n="$1" 'BEGIN { printf "%.6f", (412 + 449 * (n - 1)) * 32000 / 1007 / 1e6 }'; }
 
+# The X server picks a free display itself and writes its number to fd 3.
 start_x() {  # screen size
-  local d
-  for d in $(seq 80 89); do
-    [ -e "/tmp/.X11-unix/X$d" ] || [ -e "/tmp/.X$d-lock" ] && continue
-    Xvfb ":$d" -screen 0 "$1x24" -nolisten tcp -noreset > "$tmp/xvfb.log" 2>&1 &
-    xvfb=$!
-    export DISPLAY=:$d
-    for _ in $(seq 100); do xdpyinfo > /dev/null 2>&1 && return 0; kill -0 "$xvfb" 2> /dev/null || break; sleep 0.05; done
-    kill "$xvfb" 2> /dev/null; wait "$xvfb" 2> /dev/null; xvfb=""
+  : > "$tmp/display"
+  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -noreset 3> "$tmp/display" 2> "$tmp/xvfb.log" &
+  xvfb=$!
+  for _ in $(seq 100); do
+    grep -q '[0-9]' "$tmp/display" && break
+    kill -0 "$xvfb" 2> /dev/null || break
+    sleep 0.05
   done
-  echo "no free X display among :80..:89"; exit 1
+  grep -q '[0-9]' "$tmp/display" || { echo "Xvfb did not start:"; cat "$tmp/xvfb.log"; exit 1; }
+  export DISPLAY=":$(tr -dc 0-9 < "$tmp/display")"
 }
 start_wm() {
   mkdir -p "$tmp/home"
