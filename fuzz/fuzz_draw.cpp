@@ -25,6 +25,8 @@
 #include <vgademo/wave.h>
 #include <vgademo/glib.h>
 #include <vgademo/public.h>
+#include "effects/flame_internal.h"
+#include "effects/wave_internal.h"
 #include "oracle.h"
 #include <vgademo/palette.h>
 #include "pc/pc.h"
@@ -121,8 +123,8 @@ void reset() {
   s.flameHeld = false;
   s.flameSize = 0;
   s.slowLeft = 1;
-  delta = 0;
-  dt[0] = dt[1] = 0;
+  flame::delta = 0;
+  flame::dt[0] = flame::dt[1] = 0;
   maskPalette(0, 255);
   std::memset(_SinTable, 0, sizeof _SinTable);
   _x = _y = 0;
