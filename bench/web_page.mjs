@@ -10,6 +10,14 @@
 //   node bench/web_page.mjs floor           the same browser over 38 s of a blank
 //                                           page, and of a page that only asks for
 //                                           every display refresh and does nothing
+//   node bench/web_page.mjs pace [RUNS]     the demo's pace seen from outside: a key
+//                                           6 s into the plasma, then the seconds to
+//                                           the black screen before the fire, by
+//                                           screenshots every ~0.1 s, on the page and
+//                                           on the native window (Xvfb, xdotool,
+//                                           import) in turn; and how many frames the
+//                                           page's real-time frames fell behind the
+//                                           virtual run's meanwhile
 //   node bench/web_page.mjs compare [RUNS]  cpu, floor and the native window
 //                                           (bench/window_cpu.sh, 960x720) in turn
 //
@@ -145,7 +153,86 @@ async function floorRuns() {
   return lines;
 }
 
-if (mode === 'speed') {
+// --- The demo's pace ------------------------------------------------------------------
+const { decodePng } = await import(pathToFileURL(`${root}/tests/web/png.mjs`).href);
+const { sceneOf } = await import(pathToFileURL(`${root}/tests/web/scenes.mjs`).href);
+
+// Seconds from the key to the first black screen after the pictures, with
+// shoot() a screenshot as PNG; at most 30 s.
+async function toBlack(shoot) {
+  const t0 = Date.now();
+  let pictures = false;
+  while (Date.now() - t0 < 30000) {
+    const s = sceneOf(decodePng(await shoot())).scene;
+    if (s === 'pictures') pictures = true;
+    else if (s === 'black' && pictures) return (Date.now() - t0) / 1000;
+  }
+  return NaN;
+}
+
+async function pagePace() {
+  const browser = await launch();
+  const context = await browser.newContext({ viewport: { width: 960, height: 720 } });
+  await context.addInitScript('window.pageRecordFrames = 100000;');
+  const page = await context.newPage();
+  await page.goto(pageUrl);
+  await page.waitForFunction(() => typeof pageShownAt !== 'undefined' && pageShownAt !== null, null, { timeout: 30000 });
+  await sleep(6000);
+  const recorded = (await page.evaluate(() => pageRecorded())).split('\n').filter(Boolean);
+  await page.keyboard.press('Space');
+  const seconds = await toBlack(() => page.screenshot());
+  await browser.close();
+  const want = spawnSync(`${root}/build/release/bin/vgademo-capture`, ['--trace', '-', '--keys', ''],
+                         { cwd: `${root}/assets`, encoding: 'utf8', maxBuffer: 1 << 28 }).stdout.split('\n');
+  const look = (line) => line.split('\t').slice(2, 4).join();
+  const last = recorded.length - 1;
+  let behind = null;
+  for (let d = 0; d < 300 && behind === null && last - d > 0; d++) if (look(want[last - d]) === look(recorded[last])) behind = d;
+  return `page: ${seconds.toFixed(2)} s from the key to the black screen; its ${last} real-time frames before the key ` +
+         `${behind} behind the virtual run's at the last`;
+}
+
+function nativePace() {
+  const script = `
+    set -u
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$T/d" 2>/dev/null & x=$!
+    for i in $(seq 50); do grep -q '[0-9]' "$T/d" 2>/dev/null && break; sleep 0.1; done
+    export DISPLAY=":$(tr -dc 0-9 <"$T/d")"
+    (cd assets && exec ../build/release/bin/vgademo) & v=$!
+    for i in $(seq 100); do w=$(xdotool search --onlyvisible --name '^vgademo$' 2>/dev/null | head -1); [ -n "$w" ] && break; sleep 0.1; done
+    echo "$w" > "$T/w"; echo "$DISPLAY" > "$T/display"; echo "$x $v" > "$T/pids"`;
+  const T = spawnSync('mktemp', ['-d'], { encoding: 'utf8' }).stdout.trim();
+  spawnSync('bash', ['-c', script], { cwd: root, env: { ...process.env, T }, stdio: 'ignore', timeout: 30000 });
+  return T;
+}
+
+async function windowPace() {
+  const T = nativePace();
+  const [win, display, pids] = ['w', 'display', 'pids'].map((f) => readFileSync(`${T}/${f}`, 'utf8').trim());
+  const env = { ...process.env, DISPLAY: display };
+  const stop = () => {
+    for (const pid of pids.split(' ').reverse()) spawnSync('kill', [pid]);
+    spawnSync('rm', ['-rf', T]);
+  };
+  process.once('exit', stop);
+  await sleep(6000);
+  spawnSync('xdotool', ['key', '--window', win, 'space'], { env, timeout: 10000 });
+  const seconds = await toBlack(async () => {
+    const r = spawnSync('import', ['-silent', '-window', win, 'png24:-'], { env, timeout: 10000, maxBuffer: 1 << 26 });
+    if (r.status !== 0) throw new Error(`import on ${display} window ${win}: status ${r.status} ${r.stderr}`);
+    return r.stdout;
+  });
+  process.removeListener('exit', stop);
+  stop();
+  return `native window: ${seconds.toFixed(2)} s from the key to the black screen`;
+}
+
+if (mode === 'pace') {
+  for (let i = 0; i < Number(arg || 3); i++) {
+    console.log(await pagePace());
+    console.log(await windowPace());
+  }
+} else if (mode === 'speed') {
   const browser = await launch();
   const runs = Number(arg || 5);
   for (let i = 0; i < runs; i++) {
@@ -174,6 +261,6 @@ if (mode === 'speed') {
     process.stdout.write(`native: ${native.stdout}${native.stderr}`);
   }
 } else {
-  console.error('usage: node bench/web_page.mjs speed [RUNS] | cpu [--headed] | floor | compare [RUNS]');
+  console.error('usage: node bench/web_page.mjs speed [RUNS] | cpu [--headed] | floor | pace [RUNS] | compare [RUNS]');
   process.exitCode = 2;
 }

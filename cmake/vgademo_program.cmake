@@ -1,4 +1,5 @@
-# vgademo_add_program(NAME SOURCES... [DATA files...] [TITLE text] [DESCRIPTION text])
+# vgademo_add_program(NAME SOURCES... [DATA files...] [TITLE text] [DESCRIPTION text]
+#                     [HINT text] [ICON file.svg])
 #
 # Builds a program, a function that plays on the PC called from a main of
 #
@@ -14,8 +15,10 @@
 # DATA files are what the program opens from its current directory: they are
 # copied into ${CMAKE_CURRENT_BINARY_DIR}/NAME-data/ (run the programs from
 # there; the targets' property VGADEMO_DATA_DIR names it) and embedded at the
-# root of the page's file system. TITLE and DESCRIPTION are what the page
-# says of its program.
+# root of the page's file system. TITLE, DESCRIPTION, HINT (shown over the
+# picture at the start and while paused) and ICON (the tab's, an SVG file)
+# are what the page says of its program; without them it uses the toolkit's
+# words with the program's name.
 #
 # The pages are built by one nested Emscripten build of the page's project
 # (VGADEMO_WEB_SOURCE_DIR) for all the programs of the project, configured
@@ -34,7 +37,7 @@ endif()
 set(VGADEMO_WEB_BINARY_DIR ${CMAKE_BINARY_DIR}/web CACHE PATH "where the programs' web pages are built")
 
 function(vgademo_add_program NAME)
-  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "TITLE;DESCRIPTION" "SOURCES;DATA")
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "TITLE;DESCRIPTION;HINT;ICON" "SOURCES;DATA")
   set(sources)
   foreach(file ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS})
     get_filename_component(file ${file} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
@@ -101,6 +104,11 @@ function(vgademo_add_program NAME)
     set_property(GLOBAL PROPERTY VGADEMO_PAGE_${NAME}_DATA ${data})
     set_property(GLOBAL PROPERTY VGADEMO_PAGE_${NAME}_TITLE "${ARG_TITLE}")
     set_property(GLOBAL PROPERTY VGADEMO_PAGE_${NAME}_DESCRIPTION "${ARG_DESCRIPTION}")
+    set_property(GLOBAL PROPERTY VGADEMO_PAGE_${NAME}_HINT "${ARG_HINT}")
+    if(ARG_ICON)
+      get_filename_component(ARG_ICON ${ARG_ICON} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    endif()
+    set_property(GLOBAL PROPERTY VGADEMO_PAGE_${NAME}_ICON "${ARG_ICON}")
     get_property(deferred GLOBAL PROPERTY VGADEMO_PAGES_DEFERRED)
     if(NOT deferred)
       # Where the page's project is, as the caller's scope knows it: the
@@ -137,7 +145,7 @@ function(_vgademo_add_pages)
   set(text "# Written by vgademo_add_program: the programs whose pages this build makes.\n")
   string(APPEND text "set(VGADEMO_PAGES ${pages})\n")
   foreach(page ${pages})
-    foreach(field SOURCES DATA TITLE DESCRIPTION)
+    foreach(field SOURCES DATA TITLE DESCRIPTION HINT ICON)
       get_property(value GLOBAL PROPERTY VGADEMO_PAGE_${page}_${field})
       _vgademo_quote(value "${value}")
       string(APPEND text "set(VGADEMO_PAGE_${page}_${field} ${value})\n")

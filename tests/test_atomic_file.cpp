@@ -2,6 +2,10 @@
 // place keeps its old content until then, and a failure leaves nothing.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -134,4 +138,29 @@ TEST(AtomicFile, ADirectoryInThePlaceFailsAtCreation) {
   std::string err = f.create();
   EXPECT_NE(err.find(std::strerror(EISDIR)), std::string::npos) << err;
   EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"taken"});
+}
+
+// A device or a pipe in the place is written as it is: renaming a file over
+// it would put a plain file where /dev/null was (as root, for every program
+// on the machine). Reached here through a link, so that a fault replaces the
+// link in the test's own directory and never the device.
+TEST(AtomicFile, ADeviceOrPipeInThePlaceIsWrittenAsItIs) {
+  TempDir dir;
+  fs::path toNull = dir.path() / "null";
+  fs::create_symlink("/dev/null", toNull);
+  EXPECT_EQ(host::writeFileAtomically(toNull.string(), "abc", 3), "");
+  EXPECT_TRUE(fs::is_symlink(toNull));
+  EXPECT_TRUE(fs::is_character_file(toNull));
+
+  fs::path fifo = dir.path() / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // so that the writer's open returns
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(host::writeFileAtomically(fifo.string(), "abc", 3), "");
+  char got[8] = {};
+  EXPECT_EQ(::read(reader, got, sizeof got), 3);
+  EXPECT_STREQ(got, "abc");
+  ::close(reader);
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"fifo", "null"}));  // no temporary left
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/common/present.h"
+#include "host/window/host_clock.h"
 #include "host/window/sdl_audio.h"
 #include "host/window/stop_signals.h"
 #include "host/window/sdl_sink.h"
@@ -84,6 +85,29 @@ TEST(SdlSink, OnlyAltEnterTogglesFullscreen) {
   EXPECT_FALSE(host::isFullscreenToggle(key(SDLK_RETURN)));
   EXPECT_FALSE(host::isFullscreenToggle(key(SDLK_RETURN, KMOD_LCTRL)));
   EXPECT_FALSE(host::isFullscreenToggle(key(SDLK_a, KMOD_LALT)));
+}
+
+// Paused, the PC's host clock stands still; afterwards it runs on from
+// where it stood, the paused time left out, and its sleeps are on that
+// clock too.
+TEST(MonotonicClock, LeavesOutThePausedTimeInReadingsAndSleeps) {
+  using namespace std::chrono;
+  host::MonotonicClock clock;
+  auto raw = [] { return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count(); };
+  std::int64_t raw0 = raw(), c0 = clock.now();
+  clock.pause();
+  std::int64_t stood = clock.now();
+  std::this_thread::sleep_for(30ms);
+  EXPECT_EQ(clock.now(), stood);
+  EXPECT_TRUE(clock.paused());
+  clock.resume();
+  std::int64_t c1 = clock.now(), raw1 = raw();
+  EXPECT_FALSE(clock.paused());
+  EXPECT_GE(c1, stood);
+  EXPECT_GE((raw1 - raw0) - (c1 - c0), 30'000'000);  // the pause is not on the clock
+  std::int64_t until = clock.now() + 2'000'000;
+  clock.sleepUntil(until);
+  EXPECT_GE(clock.now(), until);
 }
 
 TEST(SdlAudio, SquareWaveKeepsItsPeriodAcrossBuffers) {
@@ -233,6 +257,32 @@ TEST_F(SdlSinkOffscreen, KeyPressesReachTheKeyboardBufferAtTheNextFrame) {
   EXPECT_EQ(pc::getch(), 'x');
   EXPECT_EQ(pc::getch(), 'x');
   EXPECT_EQ(pc::getch(), 13);
+}
+
+// The Pause key holds the PC at the frame's hand-over until Pause again,
+// its clock stopped; the keys pressed meanwhile are none for the PC, and
+// closing the window still ends the program.
+TEST_F(SdlSinkOffscreen, PauseHoldsThePcAndItsClockUntilPauseAgain) {
+  host::MonotonicClock clock;
+  sink_->setClock(&clock);
+  pushKey(SDLK_a);  // before the pause: a key
+  pushKey(SDLK_PAUSE);
+  pushKey(SDLK_x);
+  pushKey(SDLK_PAUSE, KMOD_NONE, 1);  // held down: still paused
+  pushKey(SDLK_PAUSE);
+  pushKey(SDLK_b);  // after it: a key again
+  nextFrame();
+  EXPECT_FALSE(clock.paused());
+  ASSERT_EQ(pc::keysWaiting(), 2);
+  EXPECT_EQ(pc::getch(), 'a');
+  EXPECT_EQ(pc::getch(), 'b');
+
+  pushKey(SDLK_PAUSE);
+  SDL_Event quit = {};
+  quit.type = SDL_QUIT;
+  ASSERT_EQ(SDL_PushEvent(&quit), 1);
+  EXPECT_THROW(nextFrame(), host::Stop);
+  EXPECT_FALSE(clock.paused());
 }
 
 TEST_F(SdlSinkOffscreen, ClosingTheWindowStopsThePcAtItsNextFrame) {

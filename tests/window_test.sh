@@ -11,7 +11,8 @@
 # status 0 and the window gone, whatever arguments and odd environment
 # variables it was given; SIGTERM, SIGINT, SIGHUP and closing the window end
 # it at once with status 0, the signals even while the X server does not
-# answer; it opens no file for writing.
+# answer; the Pause key stops the picture and says so in the title until
+# Pause again; it opens no file for writing.
 set -uo pipefail
 
 bin=$(cd "${1:?usage: tests/window_test.sh BIN_DIR}" && pwd)
@@ -231,6 +232,23 @@ if wait_plasma; then
 else
   fail "the plasma never showed"
 fi
+
+# The Pause key stops the plasma (its palette turns at every frame) and
+# says so in the title; Pause again plays on.
+pixels() { convert "$1" rgb:- | md5sum; }
+xdo key --window "$win" Pause; sleep 0.5
+title=$(xdo getwindowname "$win")
+shot "$tmp/p1.png"; sleep 1; shot "$tmp/p2.png"
+if [ "$title" = "vgademo (paused)" ] && [ "$(pixels "$tmp/p1.png")" = "$(pixels "$tmp/p2.png")" ]; then
+  pass "Pause: the picture stands still and the title says '$title'"
+else
+  fail "Pause: title '$title', picture $( [ "$(pixels "$tmp/p1.png")" = "$(pixels "$tmp/p2.png")" ] && echo still || echo moving)"
+fi
+xdo key --window "$win" Pause; sleep 0.5
+title=$(xdo getwindowname "$win")
+shot "$tmp/p3.png"
+[ "$title" = vgademo ] && [ "$(pixels "$tmp/p2.png")" != "$(pixels "$tmp/p3.png")" ] &&
+  pass "Pause again: the plasma plays on" || fail "Pause again: title '$title', picture still"
 
 xdo key --window "$win" space
 # The picture scene fills the whole screen, margins included. The window

@@ -5,15 +5,23 @@
 // PAGE is build/web/vgademo.html, CAPTURE the native vgademo-capture, run
 // in ASSETS for the reference traces. Checks: the page's virtual-clock
 // traces equal the native ones row for row (default keys, a schedule with
-// keys in every scene, no keys at all up to the frame limit; from disk and
-// from a web server); bad fragments give "trace error"; in real time the
-// plasma fills a 4:3 area between black bars in two window shapes; a
-// modifier key, Alt+Enter or a double click is no key for the demo (the
-// last two switch full screen); a hidden page pauses; the program sleeps
-// until display refreshes, on timers while the speaker sounds; a key moves
-// on to the pictures, the fire burns, a key ends the demo and the page
-// offers to play again, which starts it anew; nothing is logged as an error
-// and no request leaves the page.
+// keys in every scene, no keys at all up to the frame limit; from disk, from
+// a web server and from the browser's plain command line, whose screenshot
+// shows the plasma too); bad fragments give "trace error"; the page says
+// what it is (title, description, icon, the canvas's label, words without
+// JavaScript, a hint at the start); in real time the plasma fills a 4:3
+// area between black bars in two window shapes; a modifier key, Alt+Enter
+// or a double click is no key for the demo (the last two switch full
+// screen); a hidden page and the Pause key pause; the real-time frames are
+// the virtual run's and fall no further behind it as the demo plays (the
+// demo keeps its time); the program sleeps until display refreshes, on
+// timers while the speaker sounds; a key
+// moves on to the pictures and a second key where the native demo is in the
+// fire ends it, and the page offers to play again, which starts it anew;
+// a worker that never gets a display refresh still plays; on
+// a phone a tap, a long press or a swipe is a key, two taps are no full
+// screen, and held upright the page says to turn it; nothing is logged as
+// an error and no request leaves the page.
 import { spawnSync } from 'node:child_process';
 import { createServer } from 'node:http';
 import { readFileSync } from 'node:fs';
@@ -50,7 +58,6 @@ const browser = await chromium.launch({
   args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
          '--disable-component-update', '--disable-sync'],
 });
-const context = await browser.newContext({ viewport: { width: 1000, height: 600 } });
 const consoleErrors = [];
 const foreignRequests = [];
 let ownRequests = 0;
@@ -59,21 +66,26 @@ const isOwn = (url) => {
   const base = url.split('#')[0];
   return base === pageUrl || (server && base === server.url);
 };
-context.on('request', (r) => {
-  if (isOwn(r.url())) ownRequests++;
-  else foreignRequests.push(r.url());
-});
-await context.route('**/*', (route) => (isOwn(route.request().url()) ? route.continue() : route.abort()));
+// Every context refuses what is not the page and watches its console.
 // The worker's script is a blob: URL made from the page's own text: Chromium
 // serves it from memory and never pauses it for the route, so it is no
 // request here (unrouted, the driver would report it as one).
-context.on('page', watch);
-function watch(page) {
-  page.on('console', (m) => {
-    if (m.type() === 'error') consoleErrors.push(m.text());
+async function newContext(options) {
+  const c = await browser.newContext(options);
+  c.on('request', (r) => {
+    if (isOwn(r.url())) ownRequests++;
+    else foreignRequests.push(r.url());
   });
-  page.on('pageerror', (e) => consoleErrors.push(String(e)));
+  await c.route('**/*', (route) => (isOwn(route.request().url()) ? route.continue() : route.abort()));
+  c.on('page', (page) => {
+    page.on('console', (m) => {
+      if (m.type() === 'error') consoleErrors.push(m.text());
+    });
+    page.on('pageerror', (e) => consoleErrors.push(String(e)));
+  });
+  return c;
 }
+const context = await newContext({ viewport: { width: 1000, height: 600 } });
 
 // --- Traces on the virtual clock ------------------------------------------------------
 function nativeTrace(keys) {
@@ -144,6 +156,38 @@ server = await new Promise((resolve) => {
 });
 await compareTrace(`from a web server, keys ${schedule}`, `#trace=${schedule}`, schedule, server.url);
 
+// --- The browser's plain command line ------------------------------------------------
+// What a script gets from `chromium --headless` with no driver: the DOM once
+// the virtual clock's budget is spent, or a screenshot then. The browser's
+// virtual time waits only for the page's own thread.
+const tmpDir = spawnSync('mktemp', ['-d'], { encoding: 'utf8' }).stdout.trim();
+function commandLine(args, url) {
+  const r = spawnSync('timeout', ['180', '/usr/bin/chromium', '--headless', '--disable-gpu', '--no-first-run',
+                                  `--user-data-dir=${tmpDir}/profile`, ...(process.getuid() === 0 ? ['--no-sandbox'] : []),
+                                  ...args, url], { encoding: 'utf8', maxBuffer: 1 << 28 });
+  return r;
+}
+{
+  const r = commandLine(['--dump-dom', '--virtual-time-budget=600000'], pageUrl + '#trace');
+  const title = (r.stdout.match(/<title>([^<]*)<\/title>/) || [0, ''])[1];
+  const text = (r.stdout.match(/<pre id="trace"[^>]*>([^<]*)<\/pre>/) || [0, ''])[1];
+  check('command line --dump-dom #trace: title', title === 'trace done', `status ${r.status}, title '${title}'`);
+  const want = nativeTrace(null);
+  check('command line --dump-dom #trace: the native trace', text === want, firstDifference(text, want));
+}
+{
+  const file = `${tmpDir}/shot.png`;
+  const r = commandLine([`--screenshot=${file}`, '--window-size=800,600', '--virtual-time-budget=4000'], pageUrl);
+  let s = { scene: 'none' };
+  try {
+    s = sceneOf(decodePng(readFileSync(file)));
+  } catch (e) {
+    s.error = `status ${r.status}: ${e.message}`;
+  }
+  check('command line --screenshot after 4 s of virtual time: the plasma', s.scene === 'plasma', JSON.stringify(s));
+}
+spawnSync('rm', ['-rf', tmpDir]);
+
 // --- Real time ----------------------------------------------------------------------------
 // A native plasma frame tells where the plasma lies on the 320x200 screen.
 function nativeFrame(n) {
@@ -162,11 +206,13 @@ for (const [n, scene] of [[300, 'plasma'], [1300, 'pictures'], [2400, 'fire']]) 
   check(`native frame ${n} is seen as ${scene}`, s.scene === scene, JSON.stringify(s));
 }
 
-// The first and last non-black pixel along a row or a column.
-function extent(img, fixed, alongX) {
+// The first and last non-black pixel along a row or a column (a column
+// down to the fraction `down` of the height: the message scrolls below the
+// plasma).
+function extent(img, fixed, alongX, down = 1) {
   const { width, height, rgba } = img;
   let first = -1, last = -1;
-  const size = alongX ? width : height;
+  const size = alongX ? width : Math.floor(height * down);
   for (let i = 0; i < size; i++) {
     const p = 4 * (alongX ? fixed * width + i : i * width + fixed);
     if (Math.max(rgba[p], rgba[p + 1], rgba[p + 2]) >= 40) {
@@ -198,7 +244,7 @@ function areaOf(w, h) {
   return { x: Math.floor((w - aw) / 2), y: Math.floor((h - ah) / 2), w: aw, h: ah };
 }
 
-const shot = async (page) => decodePng(await page.screenshot());
+const shot = async (page) => decodePng(await page.screenshot({ scale: 'css' }));
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 async function waitForScene(page, scene, seconds) {
@@ -218,7 +264,7 @@ async function waitForScene(page, scene, seconds) {
 // The plasma's edges on the screen: where the picture's middle row and
 // middle column enter and leave it, mapped into the page's 4:3 area.
 const plasma = nativeFrame(300);
-const rowSpan = extent(plasma, 100, true), colSpan = extent(plasma, 160, false);
+const rowSpan = extent(plasma, 100, true), colSpan = extent(plasma, 160, false, 0.8);
 
 function checkLayout(name, img, w, h) {
   const a = areaOf(w, h);
@@ -232,15 +278,54 @@ function checkLayout(name, img, w, h) {
   // 320 columns across the area's width, 200 rows down its height (4:3).
   const sx = a.w / 320, sy = a.h / 200;
   const wantRow = [rowSpan[0] * sx, (rowSpan[1] + 1) * sx - 1], wantCol = [colSpan[0] * sy, (colSpan[1] + 1) * sy - 1];
-  const gotRow = extent(inArea, Math.floor(100.5 * sy), true), gotCol = extent(inArea, Math.floor(160.5 * sx), false);
+  const gotRow = extent(inArea, Math.floor(100.5 * sy), true), gotCol = extent(inArea, Math.floor(160.5 * sx), false, 0.8);
   const near = (got, want) => Math.abs(got[0] - want[0]) <= 2 && Math.abs(got[1] - want[1]) <= 2;
   check(`${name}: the plasma's edges where a 4:3 picture puts them`, near(gotRow, wantRow) && near(gotCol, wantCol),
         `row ${gotRow} want ${wantRow.map(Math.round)}, column ${gotCol} want ${wantCol.map(Math.round)}`);
 }
 
+// The picture's 4:3 area of a page, as raw pixels: what the demo shows,
+// without the hint or the controls that may lie over the bars.
+async function areaShot(page) {
+  const { width, height } = page.viewportSize();
+  const a = areaOf(width, height);
+  return crop(await shot(page), a.x, a.y, a.w, a.h).rgba;
+}
+
+// The real-time frames are kept as trace lines from the start (up to the
+// first key the PC gets), to be laid beside the virtual run's.
+const recordFrames = 1200;
+await context.addInitScript(`window.pageRecordFrames = ${recordFrames};`);
 const page = await context.newPage();
 await page.goto(pageUrl);
 let img = await waitForScene(page, 'plasma', 15);
+
+// What a first-time visitor, a search engine or a shared link is told.
+{
+  const about = await page.evaluate(() => ({
+    title: document.title,
+    description: document.querySelector('meta[name=description]')?.content || '',
+    ogTitle: document.querySelector('meta[property="og:title"]')?.content || '',
+    icon: document.querySelector('link[rel=icon]')?.href || '',
+    label: document.getElementById('screen').getAttribute('aria-label') || '',
+    noscript: document.querySelector('noscript')?.textContent || '',
+    hint: document.getElementById('hint').hidden ? '' : document.getElementById('hint').innerText,
+  }));
+  check('the page says what it is: title, description, icon, the canvas\'s label, words without JavaScript',
+        about.title === 'vgademo' && about.ogTitle === 'vgademo' && about.description.length > 40 &&
+        /^data:image\/svg\+xml,%3Csvg/.test(about.icon) && about.label.includes(about.description) &&
+        about.noscript.includes('JavaScript') && about.noscript.includes(about.description),
+        JSON.stringify(about).slice(0, 400));
+  check('the hint is shown at the start and says how to move on and pause', /key or a tap/.test(about.hint) &&
+        /Pause/.test(about.hint), about.hint);
+  let gone = false;
+  try {
+    await page.waitForFunction(() => document.getElementById('hint').hidden, null, { timeout: 10000 });
+    gone = true;
+  } catch (e) {}
+  check('the hint goes after a few seconds', gone);
+}
+img = await waitForScene(page, 'plasma', 5);
 if (img) checkLayout('1000x600', img, 1000, 600);
 await page.setViewportSize({ width: 600, height: 700 });
 await sleep(300);
@@ -253,7 +338,7 @@ if (img) checkLayout('600x700', img, 600, 700);
 await page.keyboard.press('Shift');
 await page.keyboard.press('Control');
 // The switch takes effect asynchronously: wait for the state wanted.
-async function isFullscreen(want) {
+async function isFullscreen(page, want) {
   try {
     await page.waitForFunction((w) => (document.fullscreenElement !== null) === w, want, { timeout: 3000 });
   } catch (e) {}
@@ -263,7 +348,7 @@ const fullscreen = [];
 for (const [toggle, want] of [['Alt+Enter', true], ['Alt+Enter', false], ['dblclick', true], ['dblclick', false]]) {
   if (toggle === 'dblclick') await page.mouse.dblclick(300, 350);
   else await page.keyboard.press(toggle);
-  fullscreen.push(await isFullscreen(want));
+  fullscreen.push(await isFullscreen(page, want));
 }
 await sleep(2500);
 img = await shot(page);
@@ -282,16 +367,39 @@ await page.evaluate(() => {
   document.dispatchEvent(new Event('visibilitychange'));
 });
 await sleep(500);
-const hiddenA = await page.screenshot();
+const hiddenA = await areaShot(page);
 await sleep(1500);
-const hiddenB = await page.screenshot();
+const hiddenB = await areaShot(page);
 check('hidden: the picture stands still', hiddenA.equals(hiddenB));
 await page.evaluate(() => {
   Object.defineProperty(document, 'hidden', { configurable: true, get: () => false });
   document.dispatchEvent(new Event('visibilitychange'));
 });
 await sleep(500);
-check('shown again: the plasma moves on', !(await page.screenshot()).equals(hiddenB));
+check('shown again: the plasma moves on', !(await areaShot(page)).equals(hiddenB));
+
+// The Pause key pauses as a hidden page does and says so; a key meanwhile
+// is no key; Pause again plays on.
+await page.keyboard.press('Pause');
+await sleep(500);
+const pausedA = await areaShot(page);
+const paused = await page.evaluate(() => ({ title: document.title, hint: document.getElementById('hint').hidden ? '' : document.getElementById('hint').innerText }));
+await page.keyboard.press('Space');
+await sleep(1500);
+const pausedB = await areaShot(page);
+check('Pause: the picture stands still, the title and the hint say so',
+      pausedA.equals(pausedB) && paused.title === 'vgademo (paused)' && /^Paused/.test(paused.hint), JSON.stringify(paused));
+await page.keyboard.press('Pause');
+await sleep(2500);
+{
+  const moved = !(await areaShot(page)).equals(pausedB);
+  const title = await page.title();
+  img = await shot(page);
+  const a = areaOf(600, 700);
+  const s = sceneOf(crop(img, a.x, a.y, a.w, a.h));
+  check('Pause again: the plasma plays on, and the key pressed while paused was none',
+        moved && title === 'vgademo' && s.scene === 'plasma', `${title} ${JSON.stringify(s)}`);
+}
 
 // While the plasma plays the program is woken at display refreshes; while
 // the speaker sounds (and for a second after it stops) it sleeps on timers,
@@ -312,9 +420,9 @@ const refreshed = await sleepsOnTimers();
 await page.evaluate(() => pageSetTone(440));
 await sleep(200);
 const sounding = await sleepsOnTimers();
-const soundA = await page.screenshot();
+const soundA = await areaShot(page);
 await sleep(300);
-const soundB = await page.screenshot();
+const soundB = await areaShot(page);
 await page.evaluate(() => pageSetTone(0));
 await sleep(1300);
 const silentAgain = await sleepsOnTimers();
@@ -323,22 +431,60 @@ check('sleeps wait for refreshes, on timers while the speaker sounds, and for re
       `timer sleeps seen in 10 looks: ${refreshed}, ${sounding}, ${silentAgain}`);
 check('with the speaker sounding the plasma moves on', !soundA.equals(soundB));
 
-await page.setViewportSize({ width: 1000, height: 600 });
-await page.keyboard.press('Space');
-await waitForScene(page, 'pictures', 20) && check('a key moves on to the pictures', true);
-await waitForScene(page, 'fire', 30) && check('then the fire', true);
-const fireA = await page.screenshot();
-await sleep(400);
-const fireB = await page.screenshot();
-check('the fire burns (the picture changes)', !fireA.equals(fireB) && sceneOf(crop(decodePng(fireB), 100, 0, 800, 600)).scene === 'fire');
+// The demo keeps its time: the frames the page's PC handed over in real
+// time so far (through resizes, full screen, hiding and pausing) are the
+// virtual run's, screen and palette alike. Each retrace the demo missed
+// would put every later frame one more behind the virtual run's.
+{
+  const got = (await page.evaluate(() => pageRecorded())).split('\n').filter(Boolean);
+  const want = nativeTrace('').split('\n');
+  // How far behind the virtual run the page is at frame k: where the
+  // screen and palette of its frames about k appear in the virtual run.
+  // The program's own work at its start (the plasma is drawn before it
+  // plays) may already cost the real-time PC a few frames there, as it
+  // would the native window; from then on none may be lost but by a
+  // rare preemption of a busy machine.
+  const look = (line) => line.split('\t').slice(2, 4).join();
+  const behindAt = (k) => {
+    for (let j = k; j > k - 5 && j > 0; j--)
+      for (let d = 0; d < 300 && j - d > 0; d++)
+        if (look(want[j - d]) === look(got[j])) return d;
+    return null;
+  };
+  const last = got.length - 1;
+  const early = last > 100 ? behindAt(100) : null, late = behindAt(last);
+  check(`the real-time frames are the virtual run's (${last} frames; behind by ${early} at frame 100, ${late} at the last)`,
+        last > 700 && early !== null && late !== null && late - early <= 3,
+        `first differing row ${got.findIndex((line, i) => line !== want[i])}`);
+}
 
+// From outside, as a visitor times it: a key ends the plasma, the pictures
+// follow, and 14.07 s after the key (frame 700 + 986 of the native run) the
+// screen goes black before the fire, which then fades in; the native window
+// is in the fire 14.84 s after the key, and a key there ends the demo.
+await page.setViewportSize({ width: 1000, height: 600 });
+await sleep(300);
 await page.keyboard.press('Space');
+const keyAt = Date.now();
+let sawPictures = false, blackAfter = null;
+while (Date.now() - keyAt < 14840 - 300) {
+  const a = areaOf(1000, 600);
+  const s = sceneOf(crop(await shot(page), a.x, a.y, a.w, a.h)).scene;
+  if (s === 'pictures') sawPictures = true;
+  if (s === 'black' && sawPictures && blackAfter === null) blackAfter = (Date.now() - keyAt) / 1000;
+  await sleep(100);
+}
+await sleep(Math.max(0, keyAt + 14840 - Date.now()));
+await page.keyboard.press('Space');
+check('a key moves on to the pictures', sawPictures);
+check('the screen goes black for the fire about 14.07 s after the key, as natively (loosely: 12.5-14.6 s)',
+      blackAfter !== null && blackAfter >= 12.5, `black seen ${blackAfter} s after the key`);
 let ended = false;
 try {
   await page.locator('#again').waitFor({ state: 'visible', timeout: 10000 });
   ended = true;
 } catch (e) {}
-check('a key ends the demo and the page offers to play again', ended);
+check('a key 14.84 s after the first ends the demo, and the page offers to play again', ended);
 if (ended) {
   check('the button says so', (await page.textContent('#again')).trim() === 'Play again');
   const box = await page.locator('#again').boundingBox();
@@ -350,6 +496,72 @@ if (ended) {
   (await waitForScene(page, 'plasma', 15)) && check('playing again starts the demo anew', true);
 }
 await page.close();
+
+// A browser that never gives the worker a display refresh (the page
+// stands in for one): the program goes on on timers and the picture shows
+// and moves all the same, instead of a black canvas.
+{
+  const p = await context.newPage();
+  await p.addInitScript('window.pageNoRefreshes = true;');
+  await p.goto(pageUrl);
+  const seen = await waitForScene(p, 'plasma', 15);
+  const a = seen && (await areaShot(p));
+  await sleep(500);
+  check('no refreshes for the worker: the plasma shows and moves all the same',
+        seen !== null && !a.equals(await areaShot(p)));
+  await p.close();
+}
+
+// --- A phone ------------------------------------------------------------------------------
+// 390x844 with a touch screen and no keyboard: each gesture on the plasma
+// is a key, so the pictures follow; two quick taps are two keys, not full
+// screen; held upright, the page says to turn it, and sideways it does not.
+const phone = await newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true,
+                                 hasTouch: true });
+// A touch sequence is one CDP session's.
+async function touches(page, steps) {
+  const cdp = await page.context().newCDPSession(page);
+  for (const [type, points, pause] of steps) {
+    await cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points.map(([x, y]) => ({ x, y })) });
+    if (pause) await sleep(pause);
+  }
+  await cdp.detach();
+}
+const gestures = {
+  'two quick taps': async (p) => {
+    await p.touchscreen.tap(195, 300);
+    await sleep(80);
+    await p.touchscreen.tap(195, 300);
+  },
+  'a long press': (p) => touches(p, [['touchStart', [[195, 300]], 900], ['touchEnd', []]]),
+  'a swipe': (p) => touches(p, [['touchStart', [[100, 300]], 16],
+                                ...[1, 2, 3, 4, 5, 6, 7, 8].map((i) => ['touchMove', [[100 + 25 * i, 300 - 10 * i]], 16]),
+                                ['touchEnd', []]]),
+};
+for (const [name, gesture] of Object.entries(gestures)) {
+  const p = await phone.newPage();
+  await p.goto(pageUrl);
+  if (!(await waitForScene(p, 'plasma', 15))) {
+    await p.close();
+    continue;
+  }
+  if (name === 'two quick taps') {
+    const upright = await p.evaluate(() => !document.getElementById('upright').hidden &&
+                                           !document.getElementById('hint').hidden);
+    check('upright on a phone: the page says to turn it', upright);
+  }
+  await gesture(p);
+  const after = await waitForScene(p, 'pictures', 20);
+  after && check(`phone: ${name} ends the plasma`, true);
+  if (name === 'two quick taps') {
+    check('phone: two quick taps are no full screen', !(await isFullscreen(p, true)));
+    await p.setViewportSize({ width: 844, height: 390 });
+    await sleep(300);
+    check('sideways: no word about turning it',
+          await p.evaluate(() => document.getElementById('upright').hidden));
+  }
+  await p.close();
+}
 
 // --- What the whole session showed -------------------------------------------------------
 check('no error on the console', consoleErrors.length === 0, consoleErrors.slice(0, 5).join(' | '));

@@ -55,10 +55,21 @@ std::string AtomicFile::fail(int error) {
 }
 
 std::string AtomicFile::create() {
-  // The rename at the end could not put a file over a directory: say so now,
-  // not after the run.
   struct stat st;
-  if (::stat(path_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail(EISDIR);
+  if (::stat(path_.c_str(), &st) == 0) {
+    // The rename at the end could not put a file over a directory: say so
+    // now, not after the run.
+    if (S_ISDIR(st.st_mode)) return fail(EISDIR);
+    // A device, a pipe or a socket in the place (/dev/null, /dev/stdout, a
+    // FIFO that a reader waits on) takes the bytes as they come: a file
+    // renamed over it would put a plain file where the device was.
+    if (!S_ISREG(st.st_mode)) {
+      direct_ = true;
+      tmp_ = path_;
+      fd_ = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+      return fd_ < 0 ? fail(errno) : std::string();
+    }
+  }
   fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   return fd_ < 0 ? fail(errno) : std::string();
 }
@@ -79,7 +90,7 @@ std::string AtomicFile::commit() {
     fd_ = -1;
     if (rc != 0) return fail(errno);
   }
-  if (std::rename(tmp_.c_str(), path_.c_str()) != 0) return fail(errno);
+  if (!direct_ && std::rename(tmp_.c_str(), path_.c_str()) != 0) return fail(errno);
   committed_ = true;
   return {};
 }
@@ -87,7 +98,7 @@ std::string AtomicFile::commit() {
 void AtomicFile::discard() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  if (!committed_) std::remove(tmp_.c_str());
+  if (!committed_ && !direct_) std::remove(tmp_.c_str());
   committed_ = true;  // nothing more to remove
 }
 

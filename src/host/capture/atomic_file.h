@@ -18,7 +18,10 @@ std::string writeAll(int fd, const void* data, std::size_t size);
 std::string temporaryName(const std::string& name, std::size_t nameMax);
 
 // The temporary file is DIR/temporaryName(NAME) for DIR/NAME, on the same
-// file system (so the rename is atomic).
+// file system (so the rename is atomic). Where the place already holds
+// something that is not a regular file (a device such as /dev/null, a FIFO,
+// a socket), the output is written straight into it and nothing is renamed
+// or removed.
 class AtomicFile {
  public:
   explicit AtomicFile(std::string path);
@@ -42,6 +45,7 @@ class AtomicFile {
   std::string fail(int error);
   std::string path_, tmp_;
   int fd_ = -1;
+  bool direct_ = false;  // written straight into a device or pipe
   bool committed_ = false;
 };
 

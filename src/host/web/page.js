@@ -20,14 +20,25 @@ var pageTracing = pageFragment.lastIndexOf('trace', 0) === 0;
 // performance.now() when the picture first went up (read by bench/web_page.mjs).
 var pageShownAt = null;
 
-// --- The worker -----------------------------------------------------------------------
-// Its script is the text of a script element that does not run here, made
-// into a blob: URL (allowed by the page's content policy as a worker's
-// source and nothing else), so the page still loads nothing.
+// --- The program's thread ---------------------------------------------------------------
+// The program runs in a dedicated worker. Its script is the text of a
+// script element that does not run here, made into a blob: URL (allowed by
+// the page's content policy as a worker's source and nothing else), so the
+// page still loads nothing.
+// A headless browser run from its command line (`--dump-dom`, `--screenshot`
+// with `--virtual-time-budget`) waits only for the page's own thread and
+// runs it on a virtual clock: there the program runs on this thread, from
+// the same text wrapped in a function that gives it its own postMessage and
+// onmessage. So does the trace, which never sleeps. A browser driven by a
+// driver (navigator.webdriver) is a real browser and gets the worker.
 var pageScreen = document.getElementById('screen');
+var pageOnThread = pageTracing || (/HeadlessChrome/.test(navigator.userAgent) && !navigator.webdriver);
 var pageWorker = (function () {
-  var init = { fragment: pageFragment, timeOrigin: performance.timeOrigin, hidden: document.hidden };
+  var init = { fragment: pageFragment, timeOrigin: performance.timeOrigin, hidden: document.hidden,
+               onThread: pageOnThread, record: Number(window.pageRecordFrames) || 0,
+               noRefreshes: window.pageNoRefreshes === true };
   var text = document.getElementById('program').textContent;
+  if (pageOnThread) return pageStartOnThread(init, text);
   var url = URL.createObjectURL(new Blob(['var pageInit = ' + JSON.stringify(init) + ';\n', text],
                                          { type: 'text/javascript' }));
   var worker = new Worker(url);
@@ -45,6 +56,32 @@ var pageWorker = (function () {
   return worker;
 })();
 
+// Messages each way go after the sender's turn, as a worker's would.
+function pageStartOnThread(init, text) {
+  var later = function (f, m) {
+    Promise.resolve().then(function () { f(m); });
+  };
+  var inbox = null;
+  window.pageProgramPost = function (m) {
+    later(pageMessage, m);
+  };
+  window.pageProgramInbox = function (f) {
+    inbox = f;
+  };
+  var script = document.createElement('script');
+  script.textContent = '(function () {\nvar pageInit = ' + JSON.stringify(init) + ';\n' +
+                       'var postMessage = pageProgramPost, onmessage = null;\n' + text +
+                       '\npageProgramInbox(function (m) { onmessage({ data: m }); });\n})();\n';
+  document.head.appendChild(script);
+  var thread = {
+    postMessage: function (m) {
+      if (inbox) later(inbox, m);
+    },
+  };
+  thread.postMessage({ type: 'canvas', canvas: pageScreen, size: pageSize() });
+  return thread;
+}
+
 function pageMessage(m) {
   switch (m.type) {
     case 'mode': pageMode(m); break;
@@ -53,6 +90,7 @@ function pageMessage(m) {
     case 'print': console.log(m.text); break;
     case 'printErr': console.warn(m.text); break;
     case 'sleeper': pageSleeperAnswer(m); break;
+    case 'recorded': pageSleeperAnswer(m); break;
     case 'abort':
       pageShowing = false;
       if (pageTracing) pageTraceDone('the program stopped: ' + m.what, false);
@@ -74,7 +112,18 @@ function pageSleeperState() {
 function pageSleeperAnswer(m) {
   var resolve = pageSleeperQuestions.get(m.id);
   pageSleeperQuestions.delete(m.id);
-  if (resolve) resolve({ pending: m.pending });
+  if (resolve) resolve(m.type === 'recorded' ? m.text : { pending: m.pending });
+}
+
+// With window.pageRecordFrames = N set before the page's script runs, the
+// trace lines of the first N frames up to the first key, as the capture
+// tool writes them. For tests.
+function pageRecorded() {
+  var id = ++pageSleeperAsked;
+  return new Promise(function (resolve) {
+    pageSleeperQuestions.set(id, resolve);
+    pageWorker.postMessage({ type: 'recorded', id: id });
+  });
 }
 
 // The speaker set as the PC sets it, in the worker. For tests.
@@ -82,11 +131,12 @@ function pageSetTone(hz) {
   pageWorker.postMessage({ type: 'tone', hz: hz });
 }
 
-// Hidden, the PC pauses: the worker's running clock stands still and the
-// program sleeps on until the page is shown again.
-document.addEventListener('visibilitychange', function () {
-  pageWorker.postMessage({ type: 'hidden', hidden: document.hidden });
-});
+// Hidden or paused, the PC pauses: the worker's running clock stands still
+// and the program sleeps on until the page is shown and playing again.
+document.addEventListener('visibilitychange', pageTellStillness);
+function pageTellStillness() {
+  pageWorker.postMessage({ type: 'hidden', hidden: document.hidden || pagePaused });
+}
 
 // --- The picture's size ---------------------------------------------------------------------
 // The canvas covers the page; the worker gives it as many pixels as the
@@ -110,14 +160,19 @@ pageAgain.addEventListener('click', function () {
 
 function pageMode(m) {
   if (m.mode === 0x13) {
-    if (pageShownAt === null) pageShownAt = m.at;
     pageShowing = true;
     pageEnd.hidden = true;
+    if (pageShownAt === null) {
+      pageShownAt = m.at;
+      pageFirstPicture();
+    }
   } else {
     // Back to text: the worker has made the picture black and silenced the
     // speaker; the page offers another play.
     pageShowing = false;
     pageEnd.hidden = false;
+    pageControls.hidden = true;
+    pageUpdateHint();
     pageAgain.focus();
   }
 }
@@ -131,9 +186,11 @@ function pageToggleFullscreen() {
     d.documentElement.requestFullscreen().catch(function () {});  // refused: stays as it is
   }
 }
+// A double click of the mouse; two quick taps are two keys (see the
+// touch screen below), and on a phone the full-screen control does it.
 document.addEventListener('dblclick', function (e) {
   e.preventDefault();
-  pageToggleFullscreen();
+  if (pageLastPointer === 'mouse') pageToggleFullscreen();
 });
 
 // --- The speaker -----------------------------------------------------------------------------
@@ -195,11 +252,17 @@ document.addEventListener('keydown', function (e) {
   if (pageTracing) return;
   pageUnlockAudio();
   if (!pageShowing) return;  // the end page: its button takes Enter and Space
+  if (e.key === 'Pause') {  // not the PC's: the page's own pause
+    e.preventDefault();
+    if (!e.repeat) pageSetPaused(!pagePaused);
+    return;
+  }
   if (e.key === 'Enter' && e.altKey) {
     e.preventDefault();
     if (!e.repeat) pageToggleFullscreen();
     return;
   }
+  if (pagePaused) return;  // the PC stands still and takes no keys
   var code = pageKeyCode(e);
   if (code < 0) return;
   // The browser keeps its shortcuts and function keys; Tab, Space,
@@ -208,6 +271,89 @@ document.addEventListener('keydown', function (e) {
   pageWorker.postMessage({ type: 'key', code: code });
 });
 document.addEventListener('pointerdown', pageUnlockAudio);
+
+// --- The touch screen -----------------------------------------------------------------------
+// A phone has no keyboard: a touch on the picture (a tap, a long press, a
+// swipe) is a key, a space, given as the finger comes down; while paused it
+// plays on instead. The page neither scrolls, zooms nor offers a menu under
+// a finger (touch-action and the context menu), so a gesture is nothing but
+// that key. A mouse's clicks stay no key.
+var pageLastPointer = 'mouse';
+document.addEventListener('pointerdown', function (e) {
+  pageLastPointer = e.pointerType || 'mouse';
+  if (pageTracing || pageLastPointer === 'mouse' || !e.isPrimary) return;
+  if (e.target.closest && e.target.closest('button')) return;  // the controls' own
+  pageShowControls();
+  if (!pageShowing) return;
+  if (pagePaused) pageSetPaused(false);
+  else pageWorker.postMessage({ type: 'key', code: 32 });
+});
+document.addEventListener('contextmenu', function (e) {
+  e.preventDefault();
+});
+
+// --- Pause, the hint and the controls --------------------------------------------------------
+// The Pause key or the pause control stands the PC still as a hidden page
+// does (the running clock leaves the time out); the title says so. The hint
+// (the program's, from the page's build) is shown for the first seconds,
+// while paused and, on a phone held upright, with a word about turning it.
+// The controls (pause and full screen, for a touch screen) show with the
+// hint and whenever the pointer moves, and fade out again.
+var pagePaused = false;
+var pageTitle = document.title;
+var pageHint = document.getElementById('hint');
+var pageHintText = document.getElementById('hint-text');
+var pageControls = document.getElementById('controls');
+var pagePauseButton = document.getElementById('pause');
+var pageUpright = document.getElementById('upright');
+var pageHintUntil = 0;
+var pageControlsTimer = 0;
+
+function pageSetPaused(paused) {
+  if (paused === pagePaused) return;
+  pagePaused = paused;
+  document.title = paused ? pageTitle + ' (paused)' : pageTitle;
+  pagePauseButton.textContent = paused ? '\u25b6' : '\u275a\u275a';
+  pagePauseButton.setAttribute('aria-label', paused ? 'Play' : 'Pause');
+  pageHint.classList.toggle('paused', paused);
+  pageTellStillness();
+  pageUpdateHint();
+  pageShowControls();
+}
+
+function pageUpdateHint() {
+  var coarse = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
+  var upright = coarse && window.innerHeight > window.innerWidth;
+  pageUpright.hidden = !upright;
+  pageHint.hidden = !(pageShowing && (pagePaused || upright || performance.now() < pageHintUntil));
+}
+
+function pageShowControls() {
+  if (pageTracing) return;
+  pageControls.hidden = false;
+  clearTimeout(pageControlsTimer);
+  pageControlsTimer = setTimeout(function () {
+    if (!pagePaused) pageControls.hidden = true;
+  }, 3000);
+}
+
+pagePauseButton.addEventListener('click', function () {
+  pageSetPaused(!pagePaused);
+});
+document.getElementById('full').addEventListener('click', pageToggleFullscreen);
+document.addEventListener('mousemove', function () {
+  if (pageShowing) pageShowControls();
+});
+window.addEventListener('resize', pageUpdateHint);
+
+// At the first picture: the hint for six seconds and the controls.
+function pageFirstPicture() {
+  pageHintUntil = performance.now() + 6000;
+  pageUpdateHint();
+  setTimeout(pageUpdateHint, 6100);
+  if (pageLastPointer !== 'mouse' || (window.matchMedia && window.matchMedia('(pointer: coarse)').matches))
+    pageShowControls();
+}
 
 // --- The trace ------------------------------------------------------------------------------
 // Read by scripts: the whole trace as the text of <pre id="trace">, then
@@ -224,5 +370,6 @@ function pageTraceDone(text, ok) {
 
 if (pageTracing) {
   pageScreen.hidden = true;
+  pageHint.hidden = true;
   document.body.className = 'trace';
 }

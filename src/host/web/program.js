@@ -5,7 +5,10 @@
 // to this side by messages. Runs before the program starts (emcc --pre-js),
 // in the program's scope; `pageInit` comes first in the worker's script
 // (page.js puts it there): the fragment, the page's clock and its
-// visibility when the worker was made.
+// visibility when the worker was made, whether the program runs on the
+// page's own thread instead (`onThread`: page.js then gives this script its
+// own `postMessage` and `onmessage`, and the canvas itself) and how many
+// frames to record for a test (`record`).
 
 // "#trace" or "#trace=F,F,..." runs the virtual-clock trace (main.cpp); any
 // other fragment is not the program's business and the demo plays.
@@ -55,6 +58,13 @@ function pageRunningNow() {
 // change (tones must start and end between refreshes too), and while the
 // picture stands still (a refresh that draws nothing costs the browser more
 // than a timer).
+// On the page's own thread the program runs only where the browser cannot
+// be counted on for display refreshes (a headless browser on its virtual
+// clock, which runs timers but not refreshes): there every sleep is timed
+// and a frame is drawn when the program wakes after it.
+var pageRefreshes = !pageInit.onThread;
+// A test stands for a browser that gives the worker no refreshes.
+if (pageInit.noRefreshes) requestAnimationFrame = function () { return 0; };
 var pageSleeper = { target: 0, wakeUp: null, timer: 0, pending: false };
 var pageRefreshRequested = false;
 var pageTurnStart = 0;       // when the program last got the thread
@@ -81,6 +91,7 @@ function pageSleep(target, wakeUp) {
 }
 
 function pageTimed() {
+  if (!pageRefreshes) return true;
   var now = performance.now();
   return pageTone !== 0 || now - pageToneChanged < 1000 || now - pageLastDraw > 100;
 }
@@ -89,13 +100,43 @@ function pageWake() {
   var wakeUp = pageSleeper.wakeUp;
   pageSleeper.wakeUp = null;
   pageTurnStart = performance.now();
+  if (!pageRefreshes && pageDrawRequested) pageDraw();
   wakeUp();  // the program runs until its next sleep
 }
 
 function pageRequestRefresh() {
-  if (pageRefreshRequested) return;
+  if (pageRefreshRequested || !pageRefreshes) return;
   pageRefreshRequested = true;
-  requestAnimationFrame(pageRefresh);
+  pageRefreshAskedAt = performance.now();
+  pageRefreshId = requestAnimationFrame(pageRefresh);
+  if (!pageWatchdog) pageWatchdog = setTimeout(pageWatch, pageRefreshLostMs);
+}
+
+// A worker's display refreshes come from the page's compositor through the
+// transferred canvas, and a browser may never give them (its canvas not
+// yet connected when the worker asked, a window it keeps from drawing):
+// the program would then sleep for ever on a refresh, its frames never
+// drawn, on a page that is visible. A refresh asked for and not come for a
+// quarter of a second is taken as lost; from then on the program sleeps on
+// timers and draws when it wakes, as on the page's own thread.
+var pageRefreshLostMs = 250;
+var pageRefreshAskedAt = 0;
+var pageRefreshId = 0;
+var pageWatchdog = 0;
+
+function pageWatch() {
+  pageWatchdog = 0;
+  if (!pageRefreshRequested || pageHidden) return;  // shown again, pageVisibility watches anew
+  var waited = performance.now() - pageRefreshAskedAt;
+  if (waited < pageRefreshLostMs) {
+    pageWatchdog = setTimeout(pageWatch, pageRefreshLostMs - waited);
+    return;
+  }
+  cancelAnimationFrame(pageRefreshId);
+  pageRefreshRequested = false;
+  pageRefreshes = false;
+  if (pageDrawRequested) pageDraw();
+  pageArmSleeper();
 }
 
 // A display refresh: wakes the program if its time has come (unless a
@@ -171,6 +212,10 @@ function pageVisibility(hidden) {
   } else {
     if (pageHiddenSince !== null) pageHiddenTotal += pageClock() - pageHiddenSince;
     pageHiddenSince = null;
+    if (pageRefreshRequested && !pageWatchdog) {
+      pageRefreshAskedAt = performance.now();
+      pageWatchdog = setTimeout(pageWatch, pageRefreshLostMs);
+    }
     if (pageTimed()) pageArmSleeper();
     else pageRequestRefresh();
   }
@@ -233,7 +278,7 @@ function pageDraw() {
 function pageRequestDraw() {
   if (pageDrawRequested || !pageShowing) return;
   pageDrawRequested = true;
-  pageRequestRefresh();
+  if (pageRefreshes) pageRequestRefresh();
 }
 
 // --- The display mode, the speaker and the trace's end ------------------------------------
@@ -280,9 +325,16 @@ var pageCanvasArrived = new Promise(function (resolve) {
         break;
       case 'size':
         pageSize = m.size;
-        if (pageShowing) pageResize();
+        if (pageShowing) {
+          pageResize();
+          // The cleared canvas gets the picture now (the program is asleep),
+          // not at its next wake-up: a browser that takes a screenshot just
+          // after resizing its page (one on its virtual clock does) must
+          // find the picture there.
+          pageDraw();
+        }
         break;
-      case 'hidden':
+      case 'hidden':  // hidden or paused: the PC stands still
         pageVisibility(m.hidden);
         break;
       case 'key':
@@ -294,9 +346,19 @@ var pageCanvasArrived = new Promise(function (resolve) {
       case 'sleeper':  // how the program sleeps now (for tests)
         postMessage({ type: 'sleeper', id: m.id, pending: pageSleeper.pending });
         break;
+      case 'recorded':  // the frames recorded so far (for tests)
+        postMessage({ type: 'recorded', id: m.id, text: pageRunning ? UTF8ToString(Module['_web_recorded']()) : '' });
+        break;
     }
   };
 });
+
+// A test asks for the first frames' trace lines before the program starts.
+var pageRunning = false;
+Module['onRuntimeInitialized'] = function () {
+  pageRunning = true;
+  if (pageInit.record > 0) Module['_web_record'](pageInit.record);
+};
 
 // The WebAssembly is inside this script, in base64: it is compiled from
 // there, never fetched (not even from a data: URL, which the page's content

@@ -47,6 +47,7 @@ class PageSink : public pc::Sink {
   }
   void frame(const pc::Frame& f) override {
     takeKeys();
+    if (recordLeft_ > 0) record(f);
     // Only the rows that look different need drawing again; none (a still
     // picture) leaves the page nothing to draw.
     std::bitset<200> differ = shown_.update(f.video, f.dac);
@@ -58,7 +59,17 @@ class PageSink : public pc::Sink {
 
   void key(int code) {
     if (keys_.size() < kMaxQueuedKeys) keys_.push_back(code);
+    recordLeft_ = 0;  // the recording is of the frames before any key
   }
+
+  // Keeps the trace lines of the first n frames (up to the first key), as
+  // the capture tool writes them: with the demo's time kept, they are the
+  // lines of a virtual run without keys. For tests.
+  void startRecording(int n) {
+    recordLeft_ = n > 0 ? n : 0;
+    recorded_ = host::kTraceHeader;
+  }
+  const char* recorded() const { return recorded_.c_str(); }
 
   // The picture's area on the page: w x h pixels, the frame blown up by
   // `prescale` on the way (as in the window front end). The whole picture
@@ -97,6 +108,15 @@ class PageSink : public pc::Sink {
     for (; !keys_.empty(); keys_.pop_front()) pc::pushKey(keys_.front());  // a full buffer loses it
   }
 
+  void record(const pc::Frame& f) {
+    char line[host::TraceLines::kLongestLine];
+    recorded_.append(line, recordLines_.write(line, f, 0));
+    --recordLeft_;
+  }
+
+  int recordLeft_ = 0;
+  host::TraceLines recordLines_;
+  std::string recorded_;
   host::ShownFrame shown_;  // the frame the page has been given
   std::bitset<200> changed_;  // VGA rows not yet on the page
   host::Scaler scaler_;
@@ -105,10 +125,12 @@ class PageSink : public pc::Sink {
 };
 
 PageSink* playing = nullptr;
+int recordFrames = 0;
 
 void play(void (*program)()) {
   static PageSink sink;
   playing = &sink;
+  if (recordFrames > 0) sink.startRecording(recordFrames);
   pc::boot(pc::Clock::RealTime, &sink, &web::browserTime());
   program();
   // The page now shows its end and offers to play again (a fresh page).
@@ -175,6 +197,11 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void web_key(int code) {
   if (playing) playing->key(code);
 }
+
+// Before the program starts: the real-time run records its first frames.
+EMSCRIPTEN_KEEPALIVE void web_record(int frames) { recordFrames = frames; }
+
+EMSCRIPTEN_KEEPALIVE const char* web_recorded() { return playing ? playing->recorded() : ""; }
 
 // The picture's place in a w x h canvas (host::layoutFor): x, y, width,
 // height and the blow-up factor at `out`; the area no larger than the

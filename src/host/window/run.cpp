@@ -19,6 +19,7 @@ int vgademo::run(void (*program)(), int /*argc*/, char** /*argv*/) {
     host::SdlSink sink;
     host::MonotonicClock clock;
     pc::useFileOpener(&host::regularFiles());
+    sink.setClock(&clock);  // the Pause key stops the PC's time
     pc::boot(pc::Clock::RealTime, &sink, &clock);
     try {
       program();

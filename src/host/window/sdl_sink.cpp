@@ -106,6 +106,8 @@ void SdlSink::pumpEvents() {
       case SDL_KEYDOWN:
         if (isFullscreenToggle(e.key.keysym)) {
           if (!e.key.repeat) window_.toggleFullscreen();
+        } else if (isPauseKey(e.key.keysym)) {
+          if (!e.key.repeat && window_.isOpen()) pauseUntilResumed();
         } else if (int code = keyCode(e.key.keysym); code >= 0) {
           pc::pushKey(code);  // a full buffer loses it, as the BIOS does
         }
@@ -118,6 +120,45 @@ void SdlSink::pumpEvents() {
     stop_ = true;
     throw Stop{};
   }
+}
+
+void SdlSink::pauseUntilResumed() {
+  if (clock_) clock_->pause();
+  speaker_.setFrequency(0);
+  window_.setPaused(true);
+  bool resume = false;
+  // Each wait ends within a tenth of a second, so that a stop signal ends
+  // the pause at once too.
+  while (!resume && !stop_ && !stopSignalled()) {
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, 100) == 0) continue;
+    switch (e.type) {
+      case SDL_QUIT:
+        stop_ = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+          window_.invalidate();
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+        window_.invalidate();
+        break;
+      case SDL_RENDER_DEVICE_RESET:
+        window_.resetTextures();
+        break;
+      case SDL_KEYDOWN:
+        if (e.key.repeat) break;
+        if (isPauseKey(e.key.keysym)) resume = true;
+        else if (isFullscreenToggle(e.key.keysym)) window_.toggleFullscreen();
+        break;
+      default:
+        break;
+    }
+    window_.redrawIfNeeded();
+  }
+  window_.setPaused(false);
+  speaker_.setFrequency(tone_);
+  if (clock_) clock_->resume();
 }
 
 }  // namespace host

@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include "host/common/regular_files.h"
+#include "host/window/host_clock.h"
 #include "host/window/sdl_audio.h"
 #include "host/window/sdl_window.h"
 #include "pc/pc.h"
@@ -25,6 +26,8 @@ struct Stop {};
 int keyCode(const SDL_Keysym& key);
 // Alt+Enter: the window's fullscreen switch, not a key for the demo.
 bool isFullscreenToggle(const SDL_Keysym& key);
+// The Pause key: the window's own pause, not a key for the demo.
+inline bool isPauseKey(const SDL_Keysym& key) { return key.sym == SDLK_PAUSE; }
 
 class SdlSink : public pc::Sink {
  public:
@@ -39,17 +42,30 @@ class SdlSink : public pc::Sink {
   // once the program is to end, and SdlError when the window fails.
   void modeSet(int mode) override;
   void frame(const pc::Frame& f) override;
-  void speaker(unsigned hz) override { speaker_.setFrequency(hz); }
+  void speaker(unsigned hz) override {
+    tone_ = hz;
+    speaker_.setFrequency(hz);
+  }
+  // The clock the Pause key stops (the PC's host clock); none: the Pause
+  // key still pauses the picture, and the PC catches up afterwards.
+  void setClock(MonotonicClock* clock) { clock_ = clock; }
   void fileMissing(const char* name, const char* reason) override { missing_.report(name, reason); }
   bool windowOpen() const { return window_.isOpen(); }
   Window& window() { return window_; }
 
  private:
   void pumpEvents();  // then throws Stop if the program is to end
+  // The Pause key: the PC stands still (its clock too), the speaker is
+  // silent and the title says so, until Pause again; the window is redrawn
+  // and switches full screen meanwhile, other keys are no keys. Returns at
+  // once when the program is to end.
+  void pauseUntilResumed();
 
   Window window_;
   Speaker speaker_;
   MissingFileNotice missing_{"vgademo"};
+  MonotonicClock* clock_ = nullptr;
+  unsigned tone_ = 0;
   bool stop_ = false;
   int framesUnpumped_ = 0;
 };

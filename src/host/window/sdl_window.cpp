@@ -318,4 +318,8 @@ void Window::toggleFullscreen() {
   dirty_ = true;
 }
 
+void Window::setPaused(bool paused) {
+  if (window_) SDL_SetWindowTitle(window_, paused ? "vgademo (paused)" : "vgademo");
+}
+
 }  // namespace host

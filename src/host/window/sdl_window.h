@@ -60,6 +60,8 @@ class Window {
   void redrawIfNeeded();
   void resetTextures();  // the renderer lost its textures as well
   void toggleFullscreen();
+  // The title says whether the program is paused.
+  void setPaused(bool paused);
   // False when the window's events are known to be none (X11); true when
   // they may be some or cannot be known.
   bool eventsMayWait() const { return !shm_.isOpen() || shm_.sdlInputWaiting(); }
