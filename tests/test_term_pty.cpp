@@ -28,7 +28,7 @@
 #include <string>
 #include <thread>
 
-#include "host/common/run.h"
+#include <vgademo/run.h>
 #include "host/term/term_sink.h"
 #include "pc/pc.h"
 #include "tests/test_term_screen.h"

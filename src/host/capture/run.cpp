@@ -1,5 +1,6 @@
-// The capture tool's front end (vgademo-capture for the demo): the program on the virtual PC, frame-exact and
-// much faster than real time, with its frames written as the options ask.
+// The capture tool's front end (vgademo-capture for the demo): the program
+// on the virtual PC, frame-exact and much faster than real time, with its
+// frames written as the options ask.
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -9,8 +10,8 @@
 #include <vector>
 
 #include "host/capture/capture.h"
+#include <vgademo/run.h>
 #include "host/common/program_name.h"
-#include "host/common/run.h"
 #include "host/common/scripted_run.h"
 #include "host/capture/output_places.h"
 

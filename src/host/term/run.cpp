@@ -10,10 +10,10 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <vgademo/run.h>
 
 #include "host/common/program_name.h"
 #include "host/common/regular_files.h"
-#include "host/common/run.h"
 #include "host/posix/host_clock.h"
 #include "host/posix/stop_signals.h"
 #include "host/term/term_signals.h"

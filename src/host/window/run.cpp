@@ -5,8 +5,9 @@
 #include <cstdlib>
 #include <string>
 
+#include <vgademo/run.h>
+
 #include "host/common/program_name.h"
-#include "host/common/run.h"
 #include "host/common/regular_files.h"
 #include "host/posix/host_clock.h"
 #include "host/window/sdl_sink.h"
