@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "gfx/glib.h"
+#include <vgademo/glib.h>
 #include "pc/pc.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "palette/palette.h"
+#include <vgademo/palette.h>
 
 namespace {
 

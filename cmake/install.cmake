@@ -17,20 +17,12 @@ foreach(lib ${VGADEMO_LIBRARIES})
 endforeach()
 install(EXPORT vgademoTargets NAMESPACE vgademo:: DESTINATION ${VGADEMO_CMAKE_DIR})
 
-# The public headers, the folder whole.
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/include/vgademo DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} OPTIONAL)
-# The system's own headers and the front ends' entry, in their folders
-# (include/vgademo/gfx/glib.h, include/vgademo/host/common/run.h, ...), as
-# the system's sources include each other.
-foreach(dir common ${VGADEMO_SYSTEM_DIRS})
-  install(DIRECTORY ${CMAKE_SOURCE_DIR}/src/${dir} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vgademo
-          FILES_MATCHING PATTERN "*.h")
-endforeach()
-install(FILES ${CMAKE_SOURCE_DIR}/src/host/common/run.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vgademo/host/common)
+# The public headers, the folder whole: all a program includes.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/include/vgademo DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
 # The page's project with what it compiles, laid out as in the repository
 # (share/vgademo/src/host/web finds the toolkit two folders up).
-foreach(dir common ${VGADEMO_SYSTEM_DIRS} host/common)
+foreach(dir ${VGADEMO_SYSTEM_DIRS} host/common)
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/src/${dir}/ DESTINATION ${VGADEMO_DATA_DIR}/src/${dir}
           FILES_MATCHING PATTERN "*.h" PATTERN "*.cpp")
 endforeach()

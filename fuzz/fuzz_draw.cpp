@@ -18,18 +18,20 @@
 #include <string>
 #include <vector>
 
-#include "effects/drawplas.h"
-#include "effects/flame.h"
-#include "effects/rotplas.h"
-#include "effects/tembrel.h"
-#include "effects/wave.h"
-#include "gfx/glib.h"
-#include "gfx/public.h"
+#include <vgademo/drawplas.h>
+#include <vgademo/flame.h>
+#include <vgademo/rotplas.h>
+#include <vgademo/tembrel.h>
+#include <vgademo/wave.h>
+#include <vgademo/glib.h>
+#include <vgademo/public.h>
+#include "effects/flame_internal.h"
+#include "effects/wave_internal.h"
 #include "oracle.h"
-#include "palette/palette.h"
+#include <vgademo/palette.h>
 #include "pc/pc.h"
 #include "support/draw_model.h"
-#include "text/hanout.h"
+#include <vgademo/hanout.h>
 
 namespace {
 
@@ -121,8 +123,8 @@ void reset() {
   s.flameHeld = false;
   s.flameSize = 0;
   s.slowLeft = 1;
-  delta = 0;
-  dt[0] = dt[1] = 0;
+  flame::delta = 0;
+  flame::dt[0] = flame::dt[1] = 0;
   maskPalette(0, 255);
   std::memset(_SinTable, 0, sizeof _SinTable);
   _x = _y = 0;

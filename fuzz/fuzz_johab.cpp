@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "oracle.h"
-#include "text/johab.h"
+#include <vgademo/johab.h>
 
 namespace {
 

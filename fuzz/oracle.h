@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/types.h"
+#include <vgademo/types.h>
 
 // The checks themselves carry no coverage: the fuzzer should steer by the
 // code under test, not by the loops that judge it (which would also slow

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "effects/drawplas.h"
+#include <vgademo/drawplas.h>
 #include "host/common/crc32.h"
 
 namespace {

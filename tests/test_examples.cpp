@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "palette/palette.h"
+#include <vgademo/palette.h>
 #include "pc/pc.h"
 #include "pcx/pcx.h"
 #include "support/files.h"

@@ -9,9 +9,9 @@
 #include <map>
 #include <vector>
 
-#include "effects/flame.h"
+#include <vgademo/flame.h>
 #include "effects/flame_internal.h"
-#include "palette/palette.h"
+#include <vgademo/palette.h>
 #include "pc/pc.h"
 #include "scenes/flamdemo.h"
 #include "scenes/flamdemo_internal.h"

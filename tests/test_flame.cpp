@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "effects/flame.h"
+#include <vgademo/flame.h>
 #include "effects/flame_internal.h"
 #include "pc/pc.h"
 

@@ -1,7 +1,7 @@
 // GLIB on the virtual PC: mode switch and buffer lifetime, lines, fills,
 // copies, image blocks and characters, and a randomised check of every
 // routine against a byte-by-byte model of the linear, unclipped target.
-#include "gfx/glib.h"
+#include <vgademo/glib.h>
 
 #include <gtest/gtest.h>
 

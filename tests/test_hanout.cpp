@@ -1,6 +1,6 @@
 // HANOUT: fonts, variant tables, syllable composition, glyph drawing and the
 // Johab string output, on the virtual PC.
-#include "text/hanout.h"
+#include <vgademo/hanout.h>
 #include "text/hanout_internal.h"
 
 #include <gtest/gtest.h>

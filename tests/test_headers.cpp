@@ -7,18 +7,18 @@
 #include <utility>
 #include <vector>
 
-#include "common/types.h"
-#include "effects/drawplas.h"
-#include "effects/flame.h"
+#include <vgademo/types.h>
+#include <vgademo/drawplas.h>
+#include <vgademo/flame.h>
 #include "effects/flame_internal.h"
-#include "effects/rotplas.h"
-#include "effects/tembrel.h"
-#include "effects/wave.h"
+#include <vgademo/rotplas.h>
+#include <vgademo/tembrel.h>
+#include <vgademo/wave.h>
 #include "effects/wave_internal.h"
-#include "gfx/glib.h"
+#include <vgademo/glib.h>
 #include "gfx/glib_internal.h"
-#include "gfx/public.h"
-#include "palette/palette.h"
+#include <vgademo/public.h>
+#include <vgademo/palette.h>
 #include "palette/palette_internal.h"
 #include "pc/bios.h"
 #include "pc/crt.h"
@@ -35,9 +35,9 @@
 #include "scenes/tembreldemo.h"
 #include "shell/null.h"
 #include "text/glyph_rows.h"
-#include "text/hanout.h"
+#include <vgademo/hanout.h>
 #include "text/hanout_internal.h"
-#include "text/johab.h"
+#include <vgademo/johab.h>
 
 // Names of this file's own at namespace scope: they link beside the system's.
 int first = 1;

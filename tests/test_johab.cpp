@@ -1,6 +1,6 @@
 // The compile-time UTF-8 to Johab conversion, checked against the C
 // library's own JOHAB converter.
-#include "text/johab.h"
+#include <vgademo/johab.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // PALETTE on the virtual PC: the DAC loads and their retrace phases, timed
 // to the tick against the CRT, and the read-back.
-#include "palette/palette.h"
+#include <vgademo/palette.h>
 
 #include <gtest/gtest.h>
 

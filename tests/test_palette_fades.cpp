@@ -1,6 +1,6 @@
 // PALETTE on the virtual PC: the 16-bit mix, the half and zero palettes and
 // the fades through the frame timeline.
-#include "palette/palette.h"
+#include <vgademo/palette.h>
 
 #include <gtest/gtest.h>
 

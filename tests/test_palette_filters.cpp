@@ -1,6 +1,6 @@
 // PALETTE: the grey, negative and brightness filters over the range
 // PAL_BMASK..PAL_EMASK.
-#include "palette/palette.h"
+#include <vgademo/palette.h>
 
 #include <gtest/gtest.h>
 

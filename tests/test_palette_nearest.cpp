@@ -1,6 +1,6 @@
 // PALETTE: the city-block nearest-colour search, the remapping of an image
 // and the special palette built from both.
-#include "palette/palette.h"
+#include <vgademo/palette.h>
 
 #include <gtest/gtest.h>
 

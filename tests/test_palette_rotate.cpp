@@ -1,5 +1,5 @@
 // PALETTE: the rotation of a run of entries.
-#include "palette/palette.h"
+#include <vgademo/palette.h>
 
 #include <gtest/gtest.h>
 

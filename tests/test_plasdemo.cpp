@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "effects/drawplas.h"
-#include "gfx/glib.h"
+#include <vgademo/drawplas.h>
+#include <vgademo/glib.h>
 #include "host/common/crc32.h"
-#include "palette/palette.h"
+#include <vgademo/palette.h>
 #include "pc/pc.h"
 #include "scenes/plasdemo.h"
 #include "scenes/plasdemo_internal.h"
 #include "shell/null.h"
 #include "support/recorder.h"
-#include "text/hanout.h"
+#include <vgademo/hanout.h>
 
 using testing_support::Recorder;
 using testing_support::StopRun;

@@ -1,6 +1,6 @@
 // PUBLIC: memory fills and copies, the refresh-paced Delay measured in the
 // PC's virtual time to the tick, and the beep as the speaker hears it.
-#include "gfx/public.h"
+#include <vgademo/public.h>
 
 #include <gtest/gtest.h>
 

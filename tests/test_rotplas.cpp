@@ -3,8 +3,8 @@
 
 #include <array>
 
-#include "effects/rotplas.h"
-#include "palette/palette.h"
+#include <vgademo/rotplas.h>
+#include <vgademo/palette.h>
 
 namespace {
 

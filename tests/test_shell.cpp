@@ -8,12 +8,12 @@
 #include <tuple>
 #include <vector>
 
-#include "gfx/glib.h"
-#include "palette/palette.h"
+#include <vgademo/glib.h>
+#include <vgademo/palette.h>
 #include "pc/pc.h"
 #include "shell/null.h"
 #include "support/recorder.h"
-#include "text/hanout.h"
+#include <vgademo/hanout.h>
 
 namespace {
 

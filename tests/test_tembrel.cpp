@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "effects/tembrel.h"
+#include <vgademo/tembrel.h>
 #include "pc/pc.h"
 #include "support/draw_model.h"
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "effects/wave.h"
-#include "gfx/glib.h"
-#include "palette/palette.h"
+#include <vgademo/wave.h>
+#include <vgademo/glib.h>
+#include <vgademo/palette.h>
 #include "pc/pc.h"
 #include "pcx/pcx.h"
 #include "scenes/tembreldemo.h"

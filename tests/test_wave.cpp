@@ -8,10 +8,10 @@
 #include <random>
 #include <vector>
 
-#include "effects/wave.h"
+#include <vgademo/wave.h>
 #include "effects/wave_internal.h"
-#include "gfx/glib.h"
-#include "palette/palette.h"
+#include <vgademo/glib.h>
+#include <vgademo/palette.h>
 #include "pc/pc.h"
 #include "support/recorder.h"
 #include "support/ripple_model.h"

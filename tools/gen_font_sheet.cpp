@@ -7,8 +7,8 @@
 
 #include "host/capture/png_writer.h"
 #include "pc/pc.h"
-#include "text/hanout.h"
-#include "text/johab.h"
+#include <vgademo/hanout.h>
+#include <vgademo/johab.h>
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "common/types.h"
+#include <vgademo/types.h>
 #include "host/capture/atomic_file.h"
 #include "host/capture/png_writer.h"
 #include "pc/pc.h"

@@ -14,7 +14,7 @@
 #include "host/capture/png_writer.h"
 #include "pc/pc.h"
 #include "scenes/plasdemo_internal.h"
-#include "text/hanout.h"
+#include <vgademo/hanout.h>
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "common/types.h"
+#include <vgademo/types.h>
 #include "host/capture/atomic_file.h"
 #include "pcx_encoder.h"
 

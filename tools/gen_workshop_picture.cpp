@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "common/types.h"
+#include <vgademo/types.h>
 #include "pcx_encoder.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #pragma once
 #include <vector>
 
-#include "common/types.h"
+#include <vgademo/types.h>
 
 namespace pcx_encoder {
 

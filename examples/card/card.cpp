@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "gfx/glib.h"
-#include "host/common/run.h"
-#include "palette/palette.h"
-#include "pc/pc.h"
-#include "text/hanout.h"
-#include "text/johab.h"
+#include <vgademo/glib.h>
+#include <vgademo/hanout.h>
+#include <vgademo/johab.h>
+#include <vgademo/palette.h>
+#include <vgademo/pc.h>
+#include <vgademo/run.h>
 
 namespace {
 

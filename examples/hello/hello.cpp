@@ -3,11 +3,11 @@
 // (ten seconds at most, so that a run with no keys ends), and goes back to
 // text mode. The Korean is written as UTF-8 in the source and turned into
 // Johab, the text output's encoding, at compile time.
-#include "gfx/glib.h"
-#include "host/common/run.h"
-#include "pc/pc.h"
-#include "text/hanout.h"
-#include "text/johab.h"
+#include <vgademo/glib.h>
+#include <vgademo/hanout.h>
+#include <vgademo/johab.h>
+#include <vgademo/pc.h>
+#include <vgademo/run.h>
 
 constexpr auto kGreeting = johab::encode(u8"Hello, 안녕하세요!");
 

@@ -20,12 +20,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "gfx/glib.h"
-#include "host/common/run.h"
-#include "palette/palette.h"
-#include "pc/pc.h"
-#include "pcx/pcx.h"
-#include "text/hanout.h"
+#include <vgademo/glib.h>
+#include <vgademo/hanout.h>
+#include <vgademo/palette.h>
+#include <vgademo/pc.h>
+#include <vgademo/pcx.h>
+#include <vgademo/run.h>
 
 namespace {
 

@@ -10,10 +10,10 @@
 // whose corners are the sky colour it flies through.
 #include <cstring>
 
-#include "gfx/glib.h"
-#include "host/common/run.h"
-#include "palette/palette.h"
-#include "pc/pc.h"
+#include <vgademo/glib.h>
+#include <vgademo/palette.h>
+#include <vgademo/pc.h>
+#include <vgademo/run.h>
 
 namespace {
 

@@ -4,7 +4,7 @@
 // 1, so the recursion can tell computed points from empty ones by reading the
 // image itself, and needs no memory of its own. The generator is reseeded on
 // every call: the same arguments on the same image give the same picture.
-#include "effects/drawplas.h"
+#include <vgademo/drawplas.h>
 
 namespace {
 

@@ -5,13 +5,13 @@
 // treated as one linear run of bytes, so the cells at the row ends take
 // their neighbours from the rows above and below: cheaper than edge cases,
 // and invisible once the fire burns.
-#include "effects/flame.h"
+#include <vgademo/flame.h>
 
 #include <cstddef>
 #include <cstdlib>
 
 #include "effects/flame_internal.h"
-#include "gfx/public.h"
+#include <vgademo/public.h>
 #include "pc/pc.h"
 
 UC* _FlameBuff = nullptr;

@@ -1,10 +1,7 @@
-// FLAME's field and generator state, for the flame scene, the shell's reset
-// and the tests.
+// FLAME's generator state behind the toolkit's interface (vgademo/flame.h,
+// which has the field _FlameBuff), for the shell's reset and the tests.
 #pragma once
-#include "common/types.h"
-
-// The field: heat values, row after row (null until openFlame).
-extern UC* _FlameBuff;
+#include <vgademo/flame.h>
 
 namespace flame {
 

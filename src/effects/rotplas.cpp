@@ -1,5 +1,5 @@
 // ROTPLAS: cycles the plasma colours 1..239 of a palette in memory.
-#include "effects/rotplas.h"
+#include <vgademo/rotplas.h>
 
 // The colour of value v+1 moves to v and that of 1 wraps to 239, so the
 // picture seems to flow while no colour is lost. Entry 0, the background,

@@ -1,9 +1,9 @@
 // TEMBREL: two ways of bringing a picture onto the screen pixel by pixel,
 // straight into video memory, paced only by the refresh-toggle delay.
-#include "effects/tembrel.h"
+#include <vgademo/tembrel.h>
 
-#include "gfx/glib.h"
-#include "gfx/public.h"
+#include <vgademo/glib.h>
+#include <vgademo/public.h>
 #include "pc/pc.h"
 
 // Falling drops: every pick of a column draws that column's next pixel. A

@@ -1,15 +1,15 @@
 // WAVE: the sine-wave ripple of a screen image while its palette fades to
 // black, one displayed frame per step.
-#include "effects/wave.h"
+#include <vgademo/wave.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "gfx/glib.h"
+#include <vgademo/glib.h>
 #include "effects/wave_internal.h"
-#include "gfx/public.h"
-#include "palette/palette.h"
+#include <vgademo/public.h>
+#include <vgademo/palette.h>
 
 SI _SinTable[360];
 

@@ -1,7 +1,7 @@
 // WAVE's sine table (100 sin of each degree, as makeSineTable fills it), for
 // the shell's reset and the tests.
 #pragma once
-#include "common/types.h"
+#include <vgademo/types.h>
 
 extern SI _SinTable[360];
 

@@ -7,7 +7,7 @@
 // ranges. Offsets are linear and unclipped, so a run past column 319 goes on
 // at column 0 of the next row; only the part of a run that would fall outside
 // the 64000 bytes of its target is dropped.
-#include "gfx/glib.h"
+#include <vgademo/glib.h>
 
 #include <algorithm>
 #include <cstdlib>

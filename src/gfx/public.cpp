@@ -1,5 +1,5 @@
 // PUBLIC: small services shared by the effects and scenes.
-#include "gfx/public.h"
+#include <vgademo/public.h>
 
 #include <cstring>
 

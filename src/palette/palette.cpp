@@ -1,6 +1,6 @@
 // PALETTE: everything that touches the DAC, and the palette arithmetic the
 // scenes build their fades from.
-#include "palette/palette.h"
+#include <vgademo/palette.h>
 
 #include <cstring>
 

@@ -8,7 +8,7 @@
 // change the palette without tearing. The CRT runs from power-on and starts
 // again at line 0 when the BIOS sets mode 13h.
 #pragma once
-#include "common/types.h"
+#include <vgademo/types.h>
 #include "pc/pc.h"
 
 namespace pc {

@@ -11,7 +11,7 @@
 #pragma once
 #include <cstdint>
 
-#include "common/types.h"
+#include <vgademo/types.h>
 
 namespace pc {
 

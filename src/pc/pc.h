@@ -7,11 +7,12 @@
 // the speaker. `pc::` offers exactly those services under their period
 // names, so that the algorithms can be written step by step against them.
 // It knows nothing of windows, files or pictures: a front end plugs in as a
-// Sink and is handed every displayed frame.
+// Sink and is handed every displayed frame. The services a program calls are
+// in vgademo/pc.h; this header adds the front ends' side.
 #pragma once
 #include <cstdint>
 
-#include "common/types.h"
+#include <vgademo/pc.h>
 
 namespace pc {
 
@@ -85,22 +86,6 @@ class Sink {
 // keyboard buffer, unseeded runtime generator). Real time runs on `host`,
 // standardHostTime() when it is null; virtual time never calls it.
 void boot(Clock clock, Sink* sink = nullptr, HostTime* host = nullptr);
-
-// --- Services for the demo's code -------------------------------------------
-UC* video();                      // the 64000 bytes at A000h:0000h
-void outp(UI port, UC value);     // 8-bit port write, 1 us
-UC inp(UI port);                  // 8-bit port read, 1 us
-// Reads `port` until (value & mask) == want, as the loop
-//   while ((inp(port) & mask) != want) {}
-// would, ending at the same PC time, without making the polls one by one.
-void waitPort(UI port, UC mask, UC want);
-void int10(UI ax);                // video BIOS; AH = 0 sets mode AL
-int kbhit();                      // a key is waiting (see the pacing rule)
-int getch();                      // reads one key, waiting for one if need be
-int rand();                       // 0..32767, never seeded
-void sound(UI hz);                // speaker on at hz
-void nosound();
-void delay(UI ms);                // waits ms milliseconds of PC time
 
 // --- For front ends and tests ------------------------------------------------
 Ticks now();

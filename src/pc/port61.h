@@ -6,7 +6,7 @@
 // MHz base clock (15.0857 us), whatever the program does, so a loop that
 // counts its changes measures time without a timer interrupt.
 #pragma once
-#include "common/types.h"
+#include <vgademo/types.h>
 #include "pc/pc.h"
 
 namespace pc {

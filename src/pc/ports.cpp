@@ -46,11 +46,21 @@ void waitPort(UI port, UC mask, UC want) {
   // Polls fall on a 1 us grid from now on; go straight to the first one that
   // sees the wanted value, as the polls before it would. In real time the
   // host may have moved the clock on meanwhile: then poll again from there.
+  // Both signals repeat every frame, so a value not seen within two frames
+  // never comes (a want with bits outside the mask, or a bit that never
+  // changes): then the polls are made one by one, as the loop would make
+  // them for ever, and the frames go on being handed over meanwhile.
   for (;;) {
     Ticks t = m.now;
+    const Ticks hopeless = m.now + 2 * kFrameTicks;
     for (;;) {
       UC v = port == 0x3DA ? m.crt.status(t) : m.port61.read(t);
       if ((v & mask) == want) break;
+      if (t > hopeless) {
+        while ((inp(port) & mask) != want) {
+        }
+        return;
+      }
       Ticks change = port == 0x3DA ? m.crt.nextChange(t) : SystemControl::nextChange(t);
       Ticks k = (change - m.now + kPortTicks - 1) / kPortTicks;
       t = m.now + k * kPortTicks;

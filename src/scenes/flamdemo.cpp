@@ -3,11 +3,11 @@
 // a key, the palette fades out. The picture itself is in hero_image.cpp.
 #include "scenes/flamdemo.h"
 
-#include "effects/flame.h"
+#include <vgademo/flame.h>
 #include "effects/flame_internal.h"
-#include "gfx/glib.h"
-#include "gfx/public.h"
-#include "palette/palette.h"
+#include <vgademo/glib.h>
+#include <vgademo/public.h>
+#include <vgademo/palette.h>
 #include "pc/pc.h"
 #include "scenes/flamdemo_internal.h"
 

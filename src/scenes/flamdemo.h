@@ -1,5 +1,5 @@
 // FLAMDEMO: the flame scene with its hero picture.
 #pragma once
-#include "common/types.h"
+#include <vgademo/types.h>
 
 void flameDemo();

@@ -1,7 +1,7 @@
 // FLAMDEMO's data: the hero picture (hero_image.cpp) and the two fire
 // palettes. For the scene, the shell's reset and the tests.
 #pragma once
-#include "common/types.h"
+#include <vgademo/types.h>
 
 extern const UC _HeroImg[13920];
 extern UC _FlamePlt[kPaletteBytes];

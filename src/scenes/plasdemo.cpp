@@ -8,15 +8,15 @@
 #include <algorithm>
 #include <array>
 
-#include "effects/drawplas.h"
-#include "effects/rotplas.h"
-#include "gfx/glib.h"
-#include "gfx/public.h"
-#include "palette/palette.h"
+#include <vgademo/drawplas.h>
+#include <vgademo/rotplas.h>
+#include <vgademo/glib.h>
+#include <vgademo/public.h>
+#include <vgademo/palette.h>
 #include "pc/pc.h"
 #include "scenes/plasdemo_internal.h"
-#include "text/hanout.h"
-#include "text/johab.h"
+#include <vgademo/hanout.h>
+#include <vgademo/johab.h>
 
 namespace {
 

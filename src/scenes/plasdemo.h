@@ -1,6 +1,6 @@
 // PLASDEMO: the plasma scene with its scrolling message.
 #pragma once
-#include "common/types.h"
+#include <vgademo/types.h>
 
 void openPlasma(SI x, SI y, SI xs, SI ys);
 void closePlasma();

@@ -2,7 +2,7 @@
 // text colours and the message. For the scene, the shell's reset and the
 // tests.
 #pragma once
-#include "common/types.h"
+#include <vgademo/types.h>
 
 extern UC _PlasmaPlt[kPaletteBytes];
 extern const UC _NullPlt[48];

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "effects/tembrel.h"
-#include "effects/wave.h"
-#include "gfx/glib.h"
-#include "palette/palette.h"
+#include <vgademo/tembrel.h>
+#include <vgademo/wave.h>
+#include <vgademo/glib.h>
+#include <vgademo/palette.h>
 #include "pcx/pcx.h"
 
 // The buffers and the palette start as colour 0, so a picture that cannot be

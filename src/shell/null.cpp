@@ -4,7 +4,7 @@
 
 #include "effects/flame_internal.h"
 #include "effects/wave_internal.h"
-#include "gfx/glib.h"
+#include <vgademo/glib.h>
 #include "gfx/glib_internal.h"
 #include "palette/palette_internal.h"
 #include "scenes/flamdemo.h"
@@ -12,7 +12,7 @@
 #include "scenes/plasdemo.h"
 #include "scenes/plasdemo_internal.h"
 #include "scenes/tembreldemo.h"
-#include "text/hanout.h"
+#include <vgademo/hanout.h>
 #include "text/hanout_internal.h"
 
 void _Initialize() {

@@ -4,7 +4,7 @@
 // a small triangle. Besides that layout and a few fixed glyphs (0 with its
 // diagonal, A, g, _, 127), the shapes are a plain 5 x 7 design of our own.
 #include "text/glyph_rows.h"
-#include "text/hanout.h"
+#include <vgademo/hanout.h>
 
 namespace {
 

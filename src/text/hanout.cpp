@@ -2,13 +2,13 @@
 // a Hangul syllable is composed from its Johab fields out of 8 x 10 jamo
 // glyphs (font_jamo.cpp). Every character is drawn twice: a shadow one pixel
 // down and right in _BkColor, then the glyph itself.
-#include "text/hanout.h"
+#include <vgademo/hanout.h>
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include "gfx/glib.h"
+#include <vgademo/glib.h>
 #include "text/hanout_internal.h"
 
 namespace hanout {

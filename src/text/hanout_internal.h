@@ -1,8 +1,9 @@
 // HANOUT's own tables and scratch: the jamo glyphs (font_jamo.cpp), the
 // Johab field tables and shape variants, the glyph buffers. For the text
-// module and its tests; the toolkit's text interface is hanout.h.
+// module and its tests; the toolkit's text interface is
+// <vgademo/hanout.h>.
 #pragma once
-#include "common/types.h"
+#include <vgademo/types.h>
 
 namespace hanout {
 

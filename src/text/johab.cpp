@@ -1,5 +1,5 @@
 // The run-time form of the UTF-8 to Johab conversion (johab.h).
-#include "text/johab.h"
+#include <vgademo/johab.h>
 
 #include <cstdio>
 

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "gfx/glib.h"
-#include "host/common/run.h"
-#include "palette/palette.h"
-#include "text/hanout.h"
+#include <vgademo/glib.h>
+#include <vgademo/hanout.h>
+#include <vgademo/palette.h>
+#include <vgademo/run.h>
 
 namespace {
 

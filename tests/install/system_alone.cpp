@@ -2,16 +2,16 @@
 // alone (pkg-config vgademo): none of them may need a front end.
 #include <cstdio>
 
-#include "effects/drawplas.h"
-#include "effects/flame.h"
-#include "effects/rotplas.h"
-#include "effects/tembrel.h"
-#include "effects/wave.h"
-#include "gfx/glib.h"
-#include "gfx/public.h"
-#include "palette/palette.h"
-#include "pcx/pcx.h"
-#include "text/hanout.h"
+#include <vgademo/drawplas.h>
+#include <vgademo/flame.h>
+#include <vgademo/glib.h>
+#include <vgademo/hanout.h>
+#include <vgademo/palette.h>
+#include <vgademo/pcx.h>
+#include <vgademo/public.h>
+#include <vgademo/rotplas.h>
+#include <vgademo/tembrel.h>
+#include <vgademo/wave.h>
 
 int main() {
   void* volatile routines[] = {

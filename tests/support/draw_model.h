@@ -5,7 +5,7 @@
 // target is dropped (and, for a read into a block, leaves the block's byte
 // as it was).
 #pragma once
-#include "common/types.h"
+#include <vgademo/types.h>
 
 // The fuzzers keep coverage out of the model (fuzz/oracle.h, included
 // first, defines ORACLE); elsewhere the model is plain inline code.

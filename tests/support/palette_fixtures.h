@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "palette/palette.h"
+#include <vgademo/palette.h>
 #include "pc/pc.h"
 #include "crt_timeline.h"
 

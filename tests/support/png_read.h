@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "common/types.h"
+#include <vgademo/types.h>
 
 namespace testing_support {
 

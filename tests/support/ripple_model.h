@@ -5,8 +5,8 @@
 #pragma once
 #include <vector>
 
-#include "common/types.h"
-#include "effects/wave.h"
+#include <vgademo/types.h>
+#include <vgademo/wave.h>
 #include "effects/wave_internal.h"
 
 namespace testing_support {

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "common/types.h"
+#include <vgademo/types.h>
 
 namespace host {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "common/types.h"
+#include <vgademo/types.h>
 
 namespace host {
 

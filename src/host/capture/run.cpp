@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/capture/capture.h"
-#include "host/common/run.h"
+#include <vgademo/run.h>
 #include "host/common/scripted_run.h"
 #include "host/capture/output_places.h"
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "common/types.h"
+#include <vgademo/types.h>
 #include "host/capture/atomic_file.h"
 
 namespace host {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/types.h"
+#include <vgademo/types.h>
 
 namespace host {
 // Continues `crc` (0 to start) over the bytes.

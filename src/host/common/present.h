@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/types.h"
+#include <vgademo/types.h>
 
 namespace host {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/types.h"
+#include <vgademo/types.h>
 #include "host/common/crc32.h"
 #include "pc/pc.h"
 

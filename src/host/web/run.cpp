@@ -25,7 +25,7 @@
 #include "host/common/capture_options.h"  // the key schedule and frame limit of a virtual run
 #include "host/common/layout.h"
 #include "host/common/present.h"
-#include "host/common/run.h"
+#include <vgademo/run.h>
 #include "host/common/scale.h"
 #include "host/common/scripted_run.h"
 #include "host/web/browser.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/common/run.h"
+#include <vgademo/run.h>
 #include "host/common/regular_files.h"
 #include "host/window/host_clock.h"
 #include "host/window/sdl_sink.h"

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "common/types.h"
+#include <vgademo/types.h>
 #include "host/common/layout.h"
 #include "host/common/present.h"
 #include "host/common/scale.h"

@@ -119,7 +119,8 @@ constexpr Decoded decodeOne(const Byte* s, std::size_t n) {
 
 }  // namespace detail
 
-// The Johab code of one precomposed syllable U+AC00..U+D7A3.
+// The Johab code of one precomposed syllable U+AC00..U+D7A3 (anything else
+// throws, which stops a compile-time use).
 constexpr unsigned syllableCode(char32_t cp) {
   if (!detail::isSyllable(cp)) throw detail::NotJohab{"not a precomposed Hangul syllable"};
   unsigned s = unsigned(cp - 0xAC00);
@@ -150,6 +151,8 @@ constexpr Failure convert(const Byte* s, std::size_t n, Put put) {
   return {};
 }
 
+// The Johab string of a UTF-8 literal, made at compile time; a character
+// without a Johab code or malformed UTF-8 stops the compile.
 template <std::size_t N>
 consteval String<N> encode(const char8_t (&utf8)[N]) {
   String<N> out;
@@ -177,6 +180,8 @@ struct Result {
   std::string message() const;
 };
 
+// Converts UTF-8 text read at run time to a Johab string, or names its first
+// fault; touches nothing else.
 Result fromUtf8(std::string_view utf8);
 
 }  // namespace johab
