@@ -510,9 +510,11 @@ await sleep(300);
 await page.keyboard.press('Space');
 const keyAt = Date.now();
 let sawPictures = false, blackAfter = null;
+const scenesSeen = [];  // each change of scene, with its time after the key
 while (Date.now() - keyAt < 14840 - 300) {
   const a = areaOf(1000, 600);
   const s = sceneOf(crop(await shot(page), a.x, a.y, a.w, a.h)).scene;
+  if (!scenesSeen.length || scenesSeen[scenesSeen.length - 1][1] !== s) scenesSeen.push([(Date.now() - keyAt) / 1000, s]);
   if (s === 'pictures') sawPictures = true;
   if (s === 'black' && sawPictures && blackAfter === null) blackAfter = (Date.now() - keyAt) / 1000;
   await sleep(100);
@@ -521,7 +523,8 @@ await sleep(Math.max(0, keyAt + 14840 - Date.now()));
 await page.keyboard.press('Space');
 check('a key moves on to the pictures', sawPictures);
 check('the screen goes black for the fire about 14.07 s after the key, as natively (loosely: 12.5-14.6 s)',
-      blackAfter !== null && blackAfter >= 12.5, `black seen ${blackAfter} s after the key`);
+      blackAfter !== null && blackAfter >= 12.5,
+      `black seen ${blackAfter} s after the key; seen: ${scenesSeen.map(([t, s]) => `${t.toFixed(2)} ${s}`).join(', ')}`);
 let ended = false;
 try {
   await page.locator('#again').waitFor({ state: 'visible', timeout: 10000 });
