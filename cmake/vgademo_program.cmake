@@ -16,9 +16,10 @@
 # copied into ${CMAKE_CURRENT_BINARY_DIR}/NAME-data/ (run the programs from
 # there; the targets' property VGADEMO_DATA_DIR names it) and embedded at the
 # root of the page's file system. TITLE, DESCRIPTION, HINT (shown over the
-# picture at the start and while paused) and ICON (the tab's, an SVG file)
-# are what the page says of its program; without them it uses the toolkit's
-# words with the program's name.
+# picture at the start and while paused: what moves the program on; the page
+# adds how to pause and go full screen on the device at hand) and ICON (the
+# tab's, an SVG file) are what the page says of its program; without them it
+# uses the toolkit's words with the program's name.
 #
 # The pages are built by one nested Emscripten build of the page's project
 # (VGADEMO_WEB_SOURCE_DIR) for all the programs of the project, configured

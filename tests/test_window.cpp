@@ -259,23 +259,58 @@ TEST_F(SdlSinkOffscreen, KeyPressesReachTheKeyboardBufferAtTheNextFrame) {
   EXPECT_EQ(pc::getch(), 13);
 }
 
-// The Pause key holds the PC at the frame's hand-over until Pause again,
-// its clock stopped; the keys pressed meanwhile are none for the PC, and
-// closing the window still ends the program.
-TEST_F(SdlSinkOffscreen, PauseHoldsThePcAndItsClockUntilPauseAgain) {
+// The Pause key holds the PC at the frame's hand-over, its clock stopped,
+// until the next key, which the PC never gets; a held-down Pause, a
+// modifier alone and Alt+Enter do not end the pause. The key that ends it
+// comes from another thread a while later, with a key after it and the
+// window's closing (a pause that never ended would still stop there).
+TEST_F(SdlSinkOffscreen, PauseHoldsThePcAndItsClockUntilTheNextKeyWhichItSwallows) {
+  using namespace std::chrono;
   host::MonotonicClock clock;
   sink_->setClock(&clock);
   pushKey(SDLK_a);  // before the pause: a key
   pushKey(SDLK_PAUSE);
-  pushKey(SDLK_x);
-  pushKey(SDLK_PAUSE, KMOD_NONE, 1);  // held down: still paused
-  pushKey(SDLK_PAUSE);
-  pushKey(SDLK_b);  // after it: a key again
-  nextFrame();
+  pushKey(SDLK_PAUSE, KMOD_NONE, 1);
+  pushKey(SDLK_LSHIFT, KMOD_LSHIFT);
+  pushKey(SDLK_LALT, KMOD_LALT);
+  pushKey(SDLK_RETURN, KMOD_LALT);
+  constexpr auto kHeld = milliseconds(200);
+  std::thread later([&] {
+    std::this_thread::sleep_for(kHeld);
+    SDL_Event e[3] = {};
+    for (int i : {0, 1}) {
+      e[i].type = SDL_KEYDOWN;
+      e[i].key.state = SDL_PRESSED;
+      e[i].key.keysym = key(i == 0 ? SDLK_x : SDLK_b);
+    }
+    e[2].type = SDL_QUIT;
+    SDL_PeepEvents(e, 3, SDL_ADDEVENT, 0, 0);  // all three at once
+  });
+  auto wall0 = steady_clock::now();
+  std::int64_t pc0 = clock.now();
+  EXPECT_THROW(nextFrame(), host::Stop);
+  later.join();
+  std::int64_t wall = duration_cast<nanoseconds>(steady_clock::now() - wall0).count(), pc = clock.now() - pc0;
   EXPECT_FALSE(clock.paused());
+  EXPECT_GE(wall, duration_cast<nanoseconds>(kHeld).count());
+  EXPECT_LT(pc, wall - 150'000'000) << "the clock ran while paused";
   ASSERT_EQ(pc::keysWaiting(), 2);
   EXPECT_EQ(pc::getch(), 'a');
   EXPECT_EQ(pc::getch(), 'b');
+}
+
+// The Pause key itself ends a pause as well, and a stop while paused ends
+// the program.
+TEST_F(SdlSinkOffscreen, PauseAgainPlaysOnAndClosingTheWindowEndsAPause) {
+  host::MonotonicClock clock;
+  sink_->setClock(&clock);
+  pushKey(SDLK_PAUSE);
+  pushKey(SDLK_PAUSE);
+  pushKey(SDLK_c);
+  nextFrame();
+  EXPECT_FALSE(clock.paused());
+  ASSERT_EQ(pc::keysWaiting(), 1);
+  EXPECT_EQ(pc::getch(), 'c');
 
   pushKey(SDLK_PAUSE);
   SDL_Event quit = {};

@@ -12,7 +12,7 @@
 # variables it was given; SIGTERM, SIGINT, SIGHUP and closing the window end
 # it at once with status 0, the signals even while the X server does not
 # answer; the Pause key stops the picture and says so in the title until
-# Pause again; it opens no file for writing.
+# the next key, which the demo never gets; it opens no file for writing.
 set -uo pipefail
 
 bin=$(cd "${1:?usage: tests/window_test.sh BIN_DIR}" && pwd)
@@ -234,7 +234,9 @@ else
 fi
 
 # The Pause key stops the plasma (its palette turns at every frame) and
-# says so in the title; Pause again plays on.
+# says so in the title; the next key, here a space, plays on and is no key
+# for the demo (which a space would take out of the plasma); Pause itself
+# plays on as well.
 pixels() { convert "$1" rgb:- | md5sum; }
 xdo key --window "$win" Pause; sleep 0.5
 title=$(xdo getwindowname "$win")
@@ -244,11 +246,20 @@ if [ "$title" = "vgademo (paused)" ] && [ "$(pixels "$tmp/p1.png")" = "$(pixels 
 else
   fail "Pause: title '$title', picture $( [ "$(pixels "$tmp/p1.png")" = "$(pixels "$tmp/p2.png")" ] && echo still || echo moving)"
 fi
-xdo key --window "$win" Pause; sleep 0.5
+xdo key --window "$win" space; sleep 2
 title=$(xdo getwindowname "$win")
 shot "$tmp/p3.png"
-[ "$title" = vgademo ] && [ "$(pixels "$tmp/p2.png")" != "$(pixels "$tmp/p3.png")" ] &&
-  pass "Pause again: the plasma plays on" || fail "Pause again: title '$title', picture still"
+read -r p m h o < <(vga "$tmp/p3.png")
+if [ "$title" = vgademo ] && [ "$(pixels "$tmp/p2.png")" != "$(pixels "$tmp/p3.png")" ] && (( p > 150 && m < 8 )); then
+  pass "a key after Pause plays on, and the demo never got it: the plasma goes on"
+else
+  fail "a key after Pause: title '$title', plasma level $p, margins $m"
+fi
+xdo key --window "$win" Pause; sleep 0.5
+title=$(xdo getwindowname "$win")
+xdo key --window "$win" Pause; sleep 0.5
+[ "$title" = "vgademo (paused)" ] && [ "$(xdo getwindowname "$win")" = vgademo ] &&
+  pass "Pause, then Pause again, plays on" || fail "Pause twice: title '$title', then '$(xdo getwindowname "$win")'"
 
 xdo key --window "$win" space
 # The picture scene fills the whole screen, margins included. The window

@@ -9,18 +9,23 @@
 // a web server and from the browser's plain command line, whose screenshot
 // shows the plasma too); bad fragments give "trace error"; the page says
 // what it is (title, description, icon, the canvas's label, words without
-// JavaScript, a hint at the start); in real time the plasma fills a 4:3
+// JavaScript, a hint at the start in words for a keyboard and mouse); in
+// real time the plasma fills a 4:3
 // area between black bars in two window shapes; a modifier key, Alt+Enter
 // or a double click is no key for the demo (the last two switch full
-// screen); a hidden page and the Pause key pause; the real-time frames are
+// screen); a hidden page pauses; the Pause key pauses until the next key
+// (not Shift, not Alt+Enter, which switches full screen), which the demo
+// never gets, and a click or Pause plays on too; the real-time frames are
 // the virtual run's and fall no further behind it as the demo plays (the
 // demo keeps its time); the program sleeps until display refreshes, on
 // timers while the speaker sounds; a key
 // moves on to the pictures and a second key where the native demo is in the
-// fire ends it, and the page offers to play again, which starts it anew;
+// fire ends it, and the page offers to play again, which runs it anew in
+// the same page (no reload), its frames the virtual run's again;
 // a worker that never gets a display refresh still plays; on
 // a phone a tap, a long press or a swipe is a key, two taps are no full
-// screen, and held upright the page says to turn it; nothing is logged as
+// screen, the hint speaks of taps and buttons, a tap ends a pause and is no
+// key, and held upright the page says to turn it; nothing is logged as
 // an error and no request leaves the page.
 import { spawnSync } from 'node:child_process';
 import { createServer } from 'node:http';
@@ -316,8 +321,10 @@ let img = await waitForScene(page, 'plasma', 15);
         /^data:image\/svg\+xml,%3Csvg/.test(about.icon) && about.label.includes(about.description) &&
         about.noscript.includes('JavaScript') && about.noscript.includes(about.description),
         JSON.stringify(about).slice(0, 400));
-  check('the hint is shown at the start and says how to move on and pause', /key or a tap/.test(about.hint) &&
-        /Pause/.test(about.hint), about.hint);
+  check('the hint is shown at the start and says, for a keyboard and mouse, how to move on, pause, play on and go full screen',
+        /A key moves on/.test(about.hint) && /Pause: the Pause key/.test(about.hint) &&
+        /any key or a click plays on/.test(about.hint) && /Alt\+Enter/.test(about.hint) && !/tap/.test(about.hint),
+        about.hint);
   let gone = false;
   try {
     await page.waitForFunction(() => document.getElementById('hint').hidden, null, { timeout: 10000 });
@@ -378,18 +385,38 @@ await page.evaluate(() => {
 await sleep(500);
 check('shown again: the plasma moves on', !(await areaShot(page)).equals(hiddenB));
 
-// The Pause key pauses as a hidden page does and says so; a key meanwhile
-// is no key; Pause again plays on.
+// The Pause key pauses as a hidden page does and says so, with how to play
+// on; a modifier alone and Alt+Enter (full screen) leave it paused. The
+// next key plays on and is swallowed: a space given to the demo would end
+// the plasma within a second and a half.
+const pauseWords = () => page.evaluate(() => ({
+  title: document.title,
+  hint: document.getElementById('hint').hidden ? '' : document.getElementById('hint').innerText,
+  label: document.getElementById('pause').getAttribute('aria-label'),
+}));
+const playingWords = await pauseWords();
 await page.keyboard.press('Pause');
 await sleep(500);
 const pausedA = await areaShot(page);
-const paused = await page.evaluate(() => ({ title: document.title, hint: document.getElementById('hint').hidden ? '' : document.getElementById('hint').innerText }));
-await page.keyboard.press('Space');
-await sleep(1500);
+const paused = await pauseWords();
+await page.keyboard.press('Shift');
+const pausedFullscreen = [];
+for (const want of [true, false]) {
+  await page.keyboard.press('Alt+Enter');
+  pausedFullscreen.push(await isFullscreen(page, want));
+}
+await sleep(1000);
 const pausedB = await areaShot(page);
-check('Pause: the picture stands still, the title and the hint say so',
-      pausedA.equals(pausedB) && paused.title === 'vgademo (paused)' && /^Paused/.test(paused.hint), JSON.stringify(paused));
-await page.keyboard.press('Pause');
+const stillPaused = await page.title();
+check('Pause: the picture stands still, the title and the hint say so and how to play on',
+      pausedA.equals(pausedB) && paused.title === 'vgademo (paused)' &&
+      /^Paused: any key or a click plays on/.test(paused.hint) && paused.label === 'Play' &&
+      playingWords.label === 'Pause (then any key or a click plays on)',
+      JSON.stringify([playingWords.label, paused]));
+check('paused: Shift is no key, and Alt+Enter switches full screen and leaves it paused',
+      stillPaused === 'vgademo (paused)' && pausedFullscreen.join() === 'true,false',
+      `${stillPaused}, full screen ${pausedFullscreen.join()}`);
+await page.keyboard.press('Space');
 await sleep(2500);
 {
   const moved = !(await areaShot(page)).equals(pausedB);
@@ -397,8 +424,22 @@ await sleep(2500);
   img = await shot(page);
   const a = areaOf(600, 700);
   const s = sceneOf(crop(img, a.x, a.y, a.w, a.h));
-  check('Pause again: the plasma plays on, and the key pressed while paused was none',
+  check('a key after Pause plays on, and the demo never got it',
         moved && title === 'vgademo' && s.scene === 'plasma', `${title} ${JSON.stringify(s)}`);
+}
+// A click on the picture plays on too, and so does Pause itself.
+{
+  const seen = [];
+  for (const [how, resume] of [['a click', () => page.mouse.click(300, 350)], ['Pause', () => page.keyboard.press('Pause')]]) {
+    await page.keyboard.press('Pause');
+    await sleep(200);
+    const before = await page.title();
+    await resume();
+    await sleep(200);
+    seen.push(`${how}: '${before}' then '${await page.title()}'`);
+  }
+  check('a click on the picture or Pause plays on as well', seen.every((r) => /'vgademo \(paused\)' then 'vgademo'$/.test(r)),
+        seen.join(', '));
 }
 
 // While the plasma plays the program is woken at display refreshes; while
@@ -435,9 +476,10 @@ check('with the speaker sounding the plasma moves on', !soundA.equals(soundB));
 // time so far (through resizes, full screen, hiding and pausing) are the
 // virtual run's, screen and palette alike. Each retrace the demo missed
 // would put every later frame one more behind the virtual run's.
-{
+const virtualRun = nativeTrace('').split('\n');
+async function recordedAgainstVirtual(page, fewest, what) {
   const got = (await page.evaluate(() => pageRecorded())).split('\n').filter(Boolean);
-  const want = nativeTrace('').split('\n');
+  const want = virtualRun;
   // How far behind the virtual run the page is at frame k: where the
   // screen and palette of its frames about k appear in the virtual run.
   // The program's own work at its start (the plasma is drawn before it
@@ -453,10 +495,11 @@ check('with the speaker sounding the plasma moves on', !soundA.equals(soundB));
   };
   const last = got.length - 1;
   const early = last > 100 ? behindAt(100) : null, late = behindAt(last);
-  check(`the real-time frames are the virtual run's (${last} frames; behind by ${early} at frame 100, ${late} at the last)`,
-        last > 700 && early !== null && late !== null && late - early <= 3,
+  check(`${what} (${last} frames; behind by ${early} at frame 100, ${late} at the last)`,
+        last > fewest && early !== null && late !== null && late - early <= 3,
         `first differing row ${got.findIndex((line, i) => line !== want[i])}`);
 }
+await recordedAgainstVirtual(page, 700, 'the real-time frames are the virtual run\'s');
 
 // From outside, as a visitor times it: a key ends the plasma, the pictures
 // follow, and 14.07 s after the key (frame 700 + 986 of the native run) the
@@ -467,9 +510,11 @@ await sleep(300);
 await page.keyboard.press('Space');
 const keyAt = Date.now();
 let sawPictures = false, blackAfter = null;
+const scenesSeen = [];  // each change of scene, with its time after the key
 while (Date.now() - keyAt < 14840 - 300) {
   const a = areaOf(1000, 600);
   const s = sceneOf(crop(await shot(page), a.x, a.y, a.w, a.h)).scene;
+  if (!scenesSeen.length || scenesSeen[scenesSeen.length - 1][1] !== s) scenesSeen.push([(Date.now() - keyAt) / 1000, s]);
   if (s === 'pictures') sawPictures = true;
   if (s === 'black' && sawPictures && blackAfter === null) blackAfter = (Date.now() - keyAt) / 1000;
   await sleep(100);
@@ -478,7 +523,8 @@ await sleep(Math.max(0, keyAt + 14840 - Date.now()));
 await page.keyboard.press('Space');
 check('a key moves on to the pictures', sawPictures);
 check('the screen goes black for the fire about 14.07 s after the key, as natively (loosely: 12.5-14.6 s)',
-      blackAfter !== null && blackAfter >= 12.5, `black seen ${blackAfter} s after the key`);
+      blackAfter !== null && blackAfter >= 12.5,
+      `black seen ${blackAfter} s after the key; seen: ${scenesSeen.map(([t, s]) => `${t.toFixed(2)} ${s}`).join(', ')}`);
 let ended = false;
 try {
   await page.locator('#again').waitFor({ state: 'visible', timeout: 10000 });
@@ -492,8 +538,24 @@ if (ended) {
   check('the page is black around the button',
         allBlack(crop(img, 0, 0, 1000, Math.floor(box.y) - 2)) &&
         allBlack(crop(img, 0, Math.ceil(box.y + box.height) + 2, 1000, 600 - Math.ceil(box.y + box.height) - 2)));
-  await Promise.all([page.waitForEvent('load'), page.click('#again')]);
-  (await waitForScene(page, 'plasma', 15)) && check('playing again starts the demo anew', true);
+  // Play again: the program runs anew in the same page, from its start as
+  // the first time (its frames are the virtual run's again), and takes keys.
+  let navigated = 0;
+  page.on('framenavigated', () => navigated++);
+  await page.evaluate(() => { window.pageStillThisPage = true; });
+  await page.click('#again');
+  const again = await waitForScene(page, 'plasma', 15);
+  const after = await page.evaluate(() => ({
+    same: window.pageStillThisPage === true, title: document.title,
+    end: !document.getElementById('end').hidden, hint: !document.getElementById('hint').hidden,
+  }));
+  check('Play again: the plasma again in the same page, the end screen gone and the hint shown',
+        again !== null && navigated === 0 && after.same && after.title === 'vgademo' && !after.end && after.hint,
+        `${navigated} navigations, ${JSON.stringify(after)}`);
+  await sleep(3000);
+  await recordedAgainstVirtual(page, 150, 'played again, the real-time frames are the virtual run\'s from its start');
+  await page.keyboard.press('Space');
+  (await waitForScene(page, 'pictures', 10)) && check('played again, a key moves on to the pictures', true);
 }
 await page.close();
 
@@ -549,6 +611,21 @@ for (const [name, gesture] of Object.entries(gestures)) {
     const upright = await p.evaluate(() => !document.getElementById('upright').hidden &&
                                            !document.getElementById('hint').hidden);
     check('upright on a phone: the page says to turn it', upright);
+    const words = await p.evaluate(() => document.getElementById('hint').innerText);
+    check('phone: the hint speaks of taps and the buttons, not of the Pause key, Alt+Enter or a double click',
+          /A tap on the picture is a key/.test(words) && /a tap plays on/.test(words) && /Full screen: the button/.test(words) &&
+          !/Alt\+Enter|double click|Pause key|click plays/.test(words), words);
+    // The pause control pauses; a tap then plays on and is no key.
+    await p.evaluate(() => document.getElementById('pause').click());
+    await sleep(300);
+    const pausedHint = await p.evaluate(() => document.title + ' / ' + document.getElementById('hint').innerText);
+    await p.touchscreen.tap(195, 300);
+    await sleep(1500);
+    const a = areaOf(390, 844);
+    const s = sceneOf(crop(await shot(p), a.x, a.y, a.w, a.h));
+    check('phone: paused by its control, the hint says a tap plays on; a tap does, and is no key',
+          /^vgademo \(paused\) \/ Paused: a tap plays on/.test(pausedHint) && (await p.title()) === 'vgademo' &&
+          s.scene === 'plasma', `${pausedHint} | ${await p.title()} ${JSON.stringify(s)}`);
   }
   await gesture(p);
   const after = await waitForScene(p, 'pictures', 20);

@@ -22,6 +22,9 @@ void web_frame_ready();
 void web_mode(int mode);
 // The PC's speaker: a square wave at hz, 0 silent.
 void web_speaker(unsigned hz);
+// The program has returned: the page offers to play again, and then calls
+// web_play_again.
+void web_ended();
 // A virtual-clock trace has ended: its text, or an error message.
 void web_trace_done(const char* text, int ok);
 // The page's URL fragment as UTF-8: its length in bytes; with `size` more

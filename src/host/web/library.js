@@ -35,6 +35,10 @@ mergeInto(LibraryManager.library, {
     return n;
   },
 
+  web_ended: function () {
+    pageEnded();
+  },
+
   web_trace_done: function (text, ok) {
     pageTraceDone(UTF8ToString(text), ok !== 0);
   },

@@ -154,16 +154,24 @@ window.addEventListener('resize', function () {
 var pageShowing = false;  // mode 13h: the picture is up
 var pageEnd = document.getElementById('end');
 var pageAgain = document.getElementById('again');
+var pageNewRun = true;  // the next picture is a run's first
+// The program once more in the same page: the worker powers the PC on
+// afresh and calls the program again; the page is as at its first picture.
 pageAgain.addEventListener('click', function () {
-  location.reload();  // a fresh page: the demo from the start
+  pageEnd.hidden = true;
+  pageSetPaused(false);
+  document.title = pageTitle;
+  pageNewRun = true;
+  pageWorker.postMessage({ type: 'again' });
 });
 
 function pageMode(m) {
   if (m.mode === 0x13) {
     pageShowing = true;
     pageEnd.hidden = true;
-    if (pageShownAt === null) {
-      pageShownAt = m.at;
+    if (pageShownAt === null) pageShownAt = m.at;
+    if (pageNewRun) {
+      pageNewRun = false;
       pageFirstPicture();
     }
   } else {
@@ -186,11 +194,12 @@ function pageToggleFullscreen() {
     d.documentElement.requestFullscreen().catch(function () {});  // refused: stays as it is
   }
 }
-// A double click of the mouse; two quick taps are two keys (see the
-// touch screen below), and on a phone the full-screen control does it.
+// A double click of the mouse, unless its first click ended a pause; two
+// quick taps are two keys (see the touch screen below), and on a phone the
+// full-screen control does it.
 document.addEventListener('dblclick', function (e) {
   e.preventDefault();
-  if (pageLastPointer === 'mouse') pageToggleFullscreen();
+  if (pageLastPointer === 'mouse' && e.timeStamp - pageResumedAt > 1000) pageToggleFullscreen();
 });
 
 // --- The speaker -----------------------------------------------------------------------------
@@ -252,41 +261,47 @@ document.addEventListener('keydown', function (e) {
   if (pageTracing) return;
   pageUnlockAudio();
   if (!pageShowing) return;  // the end page: its button takes Enter and Space
-  if (e.key === 'Pause') {  // not the PC's: the page's own pause
-    e.preventDefault();
-    if (!e.repeat) pageSetPaused(!pagePaused);
-    return;
-  }
   if (e.key === 'Enter' && e.altKey) {
     e.preventDefault();
     if (!e.repeat) pageToggleFullscreen();
     return;
   }
-  if (pagePaused) return;  // the PC stands still and takes no keys
   var code = pageKeyCode(e);
-  if (code < 0) return;
+  if (code < 0 || e.repeat && (pagePaused || e.key === 'Pause')) return;
   // The browser keeps its shortcuts and function keys; Tab, Space,
   // Backspace and the arrows would otherwise move focus or scroll.
   if (!e.ctrlKey && !e.metaKey && !/^F\d+$/.test(e.key)) e.preventDefault();
-  pageWorker.postMessage({ type: 'key', code: code });
+  // Paused, the next key plays on and is swallowed, Pause too, as the
+  // BIOS's pause was: a shift key alone did not end it.
+  if (pagePaused) pageSetPaused(false);
+  else if (e.key === 'Pause') pageSetPaused(true);  // the BIOS's, never the PC's key
+  else pageWorker.postMessage({ type: 'key', code: code });
 });
 document.addEventListener('pointerdown', pageUnlockAudio);
 
 // --- The touch screen -----------------------------------------------------------------------
 // A phone has no keyboard: a touch on the picture (a tap, a long press, a
-// swipe) is a key, a space, given as the finger comes down; while paused it
-// plays on instead. The page neither scrolls, zooms nor offers a menu under
-// a finger (touch-action and the context menu), so a gesture is nothing but
-// that key. A mouse's clicks stay no key.
+// swipe) is a key, a space, given as the finger comes down. The page neither
+// scrolls, zooms nor offers a menu under a finger (touch-action and the
+// context menu), so a gesture is nothing but that key. A mouse's clicks
+// stay no key. While paused a tap or a click plays on, and is nothing more.
 var pageLastPointer = 'mouse';
+var pageResumedAt = -1e9;  // the event time of the last click or tap that ended a pause
 document.addEventListener('pointerdown', function (e) {
+  var was = pageTouch();
   pageLastPointer = e.pointerType || 'mouse';
-  if (pageTracing || pageLastPointer === 'mouse' || !e.isPrimary) return;
+  if (pageTouch() !== was) pageUpdateWords();
+  if (pageTracing || !e.isPrimary) return;
   if (e.target.closest && e.target.closest('button')) return;  // the controls' own
-  pageShowControls();
+  var touch = pageLastPointer !== 'mouse';
+  if (touch) pageShowControls();
   if (!pageShowing) return;
-  if (pagePaused) pageSetPaused(false);
-  else pageWorker.postMessage({ type: 'key', code: 32 });
+  if (pagePaused) {
+    pageResumedAt = e.timeStamp;
+    pageSetPaused(false);
+  } else if (touch) {
+    pageWorker.postMessage({ type: 'key', code: 32 });
+  }
 });
 document.addEventListener('contextmenu', function (e) {
   e.preventDefault();
@@ -294,15 +309,18 @@ document.addEventListener('contextmenu', function (e) {
 
 // --- Pause, the hint and the controls --------------------------------------------------------
 // The Pause key or the pause control stands the PC still as a hidden page
-// does (the running clock leaves the time out); the title says so. The hint
-// (the program's, from the page's build) is shown for the first seconds,
-// while paused and, on a phone held upright, with a word about turning it.
-// The controls (pause and full screen, for a touch screen) show with the
-// hint and whenever the pointer moves, and fade out again.
+// does (the running clock leaves the time out); the title and the hint say
+// so. The hint is the program's (from the page's build: what moves it on)
+// and the page's own words on pausing and full screen for the device at
+// hand, a touch screen or a keyboard and mouse. It is shown for the first
+// seconds, while paused and, on a phone held upright, with a word about
+// turning it. The controls (pause and full screen) show with the hint and
+// whenever the pointer moves, and fade out again.
 var pagePaused = false;
 var pageTitle = document.title;
 var pageHint = document.getElementById('hint');
-var pageHintText = document.getElementById('hint-text');
+var pageHintPaused = document.getElementById('hint-paused');
+var pageHintHow = document.getElementById('hint-how');
 var pageControls = document.getElementById('controls');
 var pagePauseButton = document.getElementById('pause');
 var pageUpright = document.getElementById('upright');
@@ -314,16 +332,40 @@ function pageSetPaused(paused) {
   pagePaused = paused;
   document.title = paused ? pageTitle + ' (paused)' : pageTitle;
   pagePauseButton.textContent = paused ? '\u25b6' : '\u275a\u275a';
-  pagePauseButton.setAttribute('aria-label', paused ? 'Play' : 'Pause');
   pageHint.classList.toggle('paused', paused);
+  pageUpdateWords();
   pageTellStillness();
   pageUpdateHint();
   pageShowControls();
 }
 
+function pageCoarse() {
+  return !!(window.matchMedia && window.matchMedia('(pointer: coarse)').matches);
+}
+
+// A touch screen: the device's main pointer is a finger, or the last
+// pointer used was one.
+function pageTouch() {
+  return pageCoarse() || pageLastPointer !== 'mouse';
+}
+
+// The words on pausing and full screen, and the pause control's label.
+function pageUpdateWords() {
+  var touch = pageTouch();
+  var resume = touch ? 'a tap plays on' : 'any key or a click plays on';
+  pageHintHow.textContent = touch
+    ? ' A tap on the picture is a key. Pause: \u275a\u275a at the top right, then ' + resume +
+      '. Full screen: the button beside it.'
+    : ' Pause: the Pause key or \u275a\u275a at the top right, then ' + resume +
+      '. Full screen: Alt+Enter, a double click or the button beside \u275a\u275a.';
+  pageHintPaused.textContent = 'Paused: ' + resume + '.';
+  var label = pagePaused ? 'Play' : 'Pause (then ' + resume + ')';
+  pagePauseButton.setAttribute('aria-label', label);
+  pagePauseButton.title = label;
+}
+
 function pageUpdateHint() {
-  var coarse = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
-  var upright = coarse && window.innerHeight > window.innerWidth;
+  var upright = pageCoarse() && window.innerHeight > window.innerWidth;
   pageUpright.hidden = !upright;
   pageHint.hidden = !(pageShowing && (pagePaused || upright || performance.now() < pageHintUntil));
 }
@@ -345,6 +387,7 @@ document.addEventListener('mousemove', function () {
   if (pageShowing) pageShowControls();
 });
 window.addEventListener('resize', pageUpdateHint);
+pageUpdateWords();
 
 // At the first picture: the hint for six seconds and the controls.
 function pageFirstPicture() {

@@ -312,6 +312,28 @@ function pageTraceDone(text, ok) {
   postMessage({ type: 'trace', text: text, ok: ok });
 }
 
+// --- Another play --------------------------------------------------------------------------
+// The program's function returns when it ends (web_ended). Asked to play
+// again, the worker calls the front end once more, a new call into the
+// WebAssembly that boots the PC afresh and runs the program from its start;
+// never while a call is still under way (asleep in Asyncify, or about to
+// return): asked then, it waits for the end.
+var pageProgramRunning = true;  // main is called as soon as the program is compiled
+var pageAgainAsked = false;
+
+function pageEnded() {
+  pageProgramRunning = false;
+  pageMode(3);  // whatever mode it left, the page offers another play
+  if (pageAgainAsked) setTimeout(pagePlayAgain, 0);  // once this call has returned
+}
+
+function pagePlayAgain() {
+  pageAgainAsked = pageProgramRunning;
+  if (pageProgramRunning) return;
+  pageProgramRunning = true;
+  Module['_web_play_again']();  // returns at the program's first sleep
+}
+
 // --- What the page's thread sends -----------------------------------------------------------
 var pageCanvasArrived = new Promise(function (resolve) {
   onmessage = function (e) {
@@ -339,6 +361,9 @@ var pageCanvasArrived = new Promise(function (resolve) {
         break;
       case 'key':
         if (pageShowing) Module['_web_key'](m.code);
+        break;
+      case 'again':
+        pagePlayAgain();
         break;
       case 'tone':  // as the PC sets it (for tests)
         pageSpeaker(m.hz);

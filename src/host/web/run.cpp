@@ -126,14 +126,18 @@ class PageSink : public pc::Sink {
 
 PageSink* playing = nullptr;
 int recordFrames = 0;
+void (*playedProgram)() = nullptr;  // the program of a real-time run
 
-void play(void (*program)()) {
-  static PageSink sink;
-  playing = &sink;
-  if (recordFrames > 0) sink.startRecording(recordFrames);
-  pc::boot(pc::Clock::RealTime, &sink, &web::browserTime());
-  program();
-  // The page now shows its end and offers to play again (a fresh page).
+// A run: the PC powered on afresh and the program from its start, with a
+// new sink (no keys waiting, no frame on the page yet).
+void play() {
+  static std::optional<PageSink> sink;
+  sink.emplace();
+  playing = &*sink;
+  if (recordFrames > 0) sink->startRecording(recordFrames);
+  pc::boot(pc::Clock::RealTime, playing, &web::browserTime());
+  playedProgram();
+  web_ended();  // the page offers to play again (web_play_again)
 }
 
 // --- Virtual time: the trace -------------------------------------------------------
@@ -194,6 +198,11 @@ void trace(void (*program)(), const std::string& fragment) {
 
 extern "C" {
 
+// The real-time run once more, after it has ended.
+EMSCRIPTEN_KEEPALIVE void web_play_again() {
+  if (playedProgram) play();
+}
+
 EMSCRIPTEN_KEEPALIVE void web_key(int code) {
   if (playing) playing->key(code);
 }
@@ -231,7 +240,11 @@ EMSCRIPTEN_KEEPALIVE const std::uint32_t* web_picture(int* band) {
 int vgademo::run(void (*program)(), int /*argc*/, char** /*argv*/) {
   std::string fragment(std::size_t(web_fragment(nullptr, 0)), '\0');
   if (!fragment.empty()) web_fragment(fragment.data(), int(fragment.size()) + 1);
-  if (fragment.rfind("trace", 0) == 0) trace(program, fragment);
-  else play(program);
+  if (fragment.rfind("trace", 0) == 0) {
+    trace(program, fragment);
+  } else {
+    playedProgram = program;
+    play();
+  }
   return 0;
 }

@@ -89,31 +89,13 @@ void SdlSink::pumpEvents() {
   }
   SDL_Event e;
   while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
-    switch (e.type) {
-      case SDL_QUIT:
-        stop_ = true;
-        break;
-      case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-          window_.invalidate();
-        break;
-      case SDL_RENDER_TARGETS_RESET:
-        window_.invalidate();
-        break;
-      case SDL_RENDER_DEVICE_RESET:
-        window_.resetTextures();
-        break;
-      case SDL_KEYDOWN:
-        if (isFullscreenToggle(e.key.keysym)) {
-          if (!e.key.repeat) window_.toggleFullscreen();
-        } else if (isPauseKey(e.key.keysym)) {
-          if (!e.key.repeat && window_.isOpen()) pauseUntilResumed();
-        } else if (int code = keyCode(e.key.keysym); code >= 0) {
-          pc::pushKey(code);  // a full buffer loses it, as the BIOS does
-        }
-        break;
-      default:
-        break;
+    if (windowEvent(e) || e.type != SDL_KEYDOWN) continue;
+    if (isFullscreenToggle(e.key.keysym)) {
+      if (!e.key.repeat) window_.toggleFullscreen();
+    } else if (isPauseKey(e.key.keysym)) {
+      if (!e.key.repeat && window_.isOpen()) pauseUntilNextKey();
+    } else if (int code = keyCode(e.key.keysym); code >= 0) {
+      pc::pushKey(code);  // a full buffer loses it, as the BIOS does
     }
   }
   if (stop_ || stopSignalled()) {
@@ -122,7 +104,31 @@ void SdlSink::pumpEvents() {
   }
 }
 
-void SdlSink::pauseUntilResumed() {
+bool SdlSink::windowEvent(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      stop_ = true;
+      return true;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        window_.invalidate();
+      return true;
+    case SDL_RENDER_TARGETS_RESET:
+      window_.invalidate();
+      return true;
+    case SDL_RENDER_DEVICE_RESET:
+      window_.resetTextures();
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The BIOS held the machine inside its keyboard interrupt from the Pause
+// key to the next key pressed, which it swallowed: neither ever reached the
+// keyboard buffer. A shift key alone does not end the hold (it only sets
+// the BIOS's shift state), so Alt+Enter still switches full screen.
+void SdlSink::pauseUntilNextKey() {
   if (clock_) clock_->pause();
   speaker_.setFrequency(0);
   window_.setPaused(true);
@@ -131,28 +137,9 @@ void SdlSink::pauseUntilResumed() {
   // the pause at once too.
   while (!resume && !stop_ && !stopSignalled()) {
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, 100) == 0) continue;
-    switch (e.type) {
-      case SDL_QUIT:
-        stop_ = true;
-        break;
-      case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-          window_.invalidate();
-        break;
-      case SDL_RENDER_TARGETS_RESET:
-        window_.invalidate();
-        break;
-      case SDL_RENDER_DEVICE_RESET:
-        window_.resetTextures();
-        break;
-      case SDL_KEYDOWN:
-        if (e.key.repeat) break;
-        if (isPauseKey(e.key.keysym)) resume = true;
-        else if (isFullscreenToggle(e.key.keysym)) window_.toggleFullscreen();
-        break;
-      default:
-        break;
+    if (SDL_WaitEventTimeout(&e, 100) != 0 && !windowEvent(e) && e.type == SDL_KEYDOWN && !e.key.repeat) {
+      if (isFullscreenToggle(e.key.keysym)) window_.toggleFullscreen();
+      else resume = keyCode(e.key.keysym) >= 0;  // the Pause key too
     }
     window_.redrawIfNeeded();
   }

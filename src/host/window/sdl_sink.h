@@ -26,7 +26,7 @@ struct Stop {};
 int keyCode(const SDL_Keysym& key);
 // Alt+Enter: the window's fullscreen switch, not a key for the demo.
 bool isFullscreenToggle(const SDL_Keysym& key);
-// The Pause key: the window's own pause, not a key for the demo.
+// The Pause key: the window's own pause, never a key for the demo.
 inline bool isPauseKey(const SDL_Keysym& key) { return key.sym == SDLK_PAUSE; }
 
 class SdlSink : public pc::Sink {
@@ -55,11 +55,15 @@ class SdlSink : public pc::Sink {
 
  private:
   void pumpEvents();  // then throws Stop if the program is to end
+  // The window's own events (closing, exposure, lost render targets):
+  // handled, true; any other event: false.
+  bool windowEvent(const SDL_Event& e);
   // The Pause key: the PC stands still (its clock too), the speaker is
-  // silent and the title says so, until Pause again; the window is redrawn
-  // and switches full screen meanwhile, other keys are no keys. Returns at
-  // once when the program is to end.
-  void pauseUntilResumed();
+  // silent and the title says so, until the next key, Pause included, which
+  // the PC never gets; a modifier alone and Alt+Enter (full screen) do not
+  // end the pause, and the window is redrawn meanwhile. Returns at once
+  // when the program is to end.
+  void pauseUntilNextKey();
 
   Window window_;
   Speaker speaker_;
