@@ -516,13 +516,16 @@ while (Date.now() - keyAt < 14840 - 300) {
   const s = sceneOf(crop(await shot(page), a.x, a.y, a.w, a.h)).scene;
   if (!scenesSeen.length || scenesSeen[scenesSeen.length - 1][1] !== s) scenesSeen.push([(Date.now() - keyAt) / 1000, s]);
   if (s === 'pictures') sawPictures = true;
-  if (s === 'black' && sawPictures && blackAfter === null) blackAfter = (Date.now() - keyAt) / 1000;
+  // The black frames before the fire are short: a screenshot that a loaded
+  // machine takes slowly may see the fire first, which ends the pictures as
+  // surely.
+  if ((s === 'black' || s === 'fire') && sawPictures && blackAfter === null) blackAfter = (Date.now() - keyAt) / 1000;
   await sleep(100);
 }
 await sleep(Math.max(0, keyAt + 14840 - Date.now()));
 await page.keyboard.press('Space');
 check('a key moves on to the pictures', sawPictures);
-check('the screen goes black for the fire about 14.07 s after the key, as natively (loosely: 12.5-14.6 s)',
+check('the pictures end for the fire about 14.07 s after the key, as natively (loosely: 12.5-14.6 s)',
       blackAfter !== null && blackAfter >= 12.5,
       `black seen ${blackAfter} s after the key; seen: ${scenesSeen.map(([t, s]) => `${t.toFixed(2)} ${s}`).join(', ')}`);
 let ended = false;
