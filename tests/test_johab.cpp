@@ -133,6 +133,10 @@ const FromUtf8Case kFromUtf8Cases[] = {
 
 class FromUtf8 : public ::testing::TestWithParam<FromUtf8Case> {};
 
+// Each case by its name alone: the test's listed name then holds no bytes
+// of the case's strings, which differ from build to build.
+void PrintTo(const FromUtf8Case& c, std::ostream* os) { *os << c.name; }
+
 }  // namespace
 
 TEST_P(FromUtf8, ConvertsOrNamesTheFirstFault) {

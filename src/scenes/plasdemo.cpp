@@ -97,9 +97,9 @@ void scrollMessage(SI& Count) {
   const char* b = para[(Count + 1) % 23];
   for (int k = 0; k <= 10; ++k) {
     clearRows(160, 184);
-    gprintf(30, SI(170 - k), SC(-10), a);
+    gprintf(30, SI(170 - k), SC(-10), "%s", a);
     clearRows(160, 170);
-    gprintf(30, SI(181 - k), SC(-10), b);
+    gprintf(30, SI(181 - k), SC(-10), "%s", b);
     clearRows(182, 192);
     for (int n = 0; n < 3; ++n) cyclePalette();
   }
@@ -146,7 +146,7 @@ void plasmaDemo() {
   SL count = 0;
   SI Count = 0;
   openPlasma(20, 20, 280, 140);
-  gprintf(30, 170, SC(-10), para[0]);
+  gprintf(30, 170, SC(-10), "%s", para[0]);
   _MemSet(_TmpPlt, 0, kPaletteBytes);
   // The mix shown in a frame is taken before that frame's rotation.
   for (SI i = 0; i <= 100; ++i) {
