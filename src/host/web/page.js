@@ -372,6 +372,11 @@ function pageShowControls() {
   }, 3000);
 }
 
+// A click on a control leaves the focus where it was: a key after it is
+// the demo's, not the control's (Space or Enter would press it again).
+pageControls.addEventListener('mousedown', function (e) {
+  e.preventDefault();
+});
 pagePauseButton.addEventListener('click', function () {
   pageSetPaused(!pagePaused);
 });
