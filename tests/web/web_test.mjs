@@ -12,8 +12,10 @@
 // JavaScript, a hint at the start in words for a keyboard and mouse); in
 // real time the plasma fills a 4:3
 // area between black bars in two window shapes; a modifier key, Alt+Enter
-// or a double click is no key for the demo (the last two switch full
-// screen); a hidden page pauses; the Pause key pauses until the next key
+// and the controls are no key for the demo (Alt+Enter and the full-screen
+// control switch full screen); a click on the picture is a key, a double
+// click two keys and no full screen, a click on the hint none; a hidden
+// page pauses; the Pause key pauses until the next key
 // (not Shift, not Alt+Enter, which switches full screen), which the demo
 // never gets, and a click or Pause plays on too; the real-time frames are
 // the virtual run's and fall no further behind it as the demo plays (the
@@ -323,7 +325,8 @@ let img = await waitForScene(page, 'plasma', 15);
         JSON.stringify(about).slice(0, 400));
   check('the hint is shown at the start and says, for a keyboard and mouse, how to move on, pause, play on and go full screen',
         /A key moves on/.test(about.hint) && /Pause: the Pause key/.test(about.hint) &&
-        /any key or a click plays on/.test(about.hint) && /Alt\+Enter/.test(about.hint) && !/tap/.test(about.hint),
+        /any key or a click plays on/.test(about.hint) && /Alt\+Enter/.test(about.hint) &&
+        /A click on the picture is a key/.test(about.hint) && !/tap|double click/.test(about.hint),
         about.hint);
   let gone = false;
   try {
@@ -339,9 +342,9 @@ await sleep(300);
 img = await waitForScene(page, 'plasma', 5);
 if (img) checkLayout('600x700', img, 600, 700);
 
-// Neither a modifier alone, nor Alt+Enter or a double click (full screen)
-// is a key for the demo: a key would end the plasma within a second and a
-// half.
+// Neither a modifier alone, nor Alt+Enter, nor a click on the controls is
+// a key for the demo: a key would end the plasma within a second and a
+// half (and the frames recorded show every key the PC got, see below).
 await page.keyboard.press('Shift');
 await page.keyboard.press('Control');
 // The switch takes effect asynchronously: wait for the state wanted.
@@ -351,21 +354,33 @@ async function isFullscreen(page, want) {
   } catch (e) {}
   return page.evaluate(() => document.fullscreenElement !== null);
 }
+// The controls show while the pointer moves.
+async function clickControl(page, id) {
+  await page.mouse.move(20, 20);
+  await page.mouse.move(30, 30);
+  await page.click(id, { timeout: 3000 });
+}
 const fullscreen = [];
-for (const [toggle, want] of [['Alt+Enter', true], ['Alt+Enter', false], ['dblclick', true], ['dblclick', false]]) {
-  if (toggle === 'dblclick') await page.mouse.dblclick(300, 350);
+for (const [toggle, want] of [['Alt+Enter', true], ['Alt+Enter', false], ['#full', true], ['#full', false]]) {
+  if (toggle === '#full') await clickControl(page, toggle);
   else await page.keyboard.press(toggle);
   fullscreen.push(await isFullscreen(page, want));
+}
+const pauseControl = [];
+for (let i = 0; i < 2; i++) {
+  await clickControl(page, '#pause');
+  pauseControl.push(await page.title());
 }
 await sleep(2500);
 img = await shot(page);
 {
   const a = areaOf(600, 700);
   const s = sceneOf(crop(img, a.x, a.y, a.w, a.h));
-  check('Shift, Control, Alt+Enter and double clicks leave the plasma playing', s.scene === 'plasma', JSON.stringify(s));
+  check('Shift, Control, Alt+Enter and the controls leave the plasma playing', s.scene === 'plasma', JSON.stringify(s));
 }
-check('Alt+Enter and a double click switch full screen on and off', fullscreen.join() === 'true,false,true,false',
-      fullscreen.join());
+check('Alt+Enter and the full-screen control switch full screen on and off',
+      fullscreen.join() === 'true,false,true,false', fullscreen.join());
+check('the pause control pauses and plays on', pauseControl.join() === 'vgademo (paused),vgademo', pauseControl.join());
 
 // A hidden page pauses the PC: the plasma's palette, which turns at every
 // frame, stands still until the page is shown again.
@@ -474,11 +489,14 @@ check('with the speaker sounding the plasma moves on', !soundA.equals(soundB));
 
 // The demo keeps its time: the frames the page's PC handed over in real
 // time so far (through resizes, full screen, hiding and pausing) are the
-// virtual run's, screen and palette alike. Each retrace the demo missed
-// would put every later frame one more behind the virtual run's.
+// virtual run's, screen and palette alike, and the PC got no key (their
+// last field). Each retrace the demo missed would put every later frame
+// one more behind the virtual run's.
 const virtualRun = nativeTrace('').split('\n');
+const recordedKeys = (lines) => lines.slice(1).reduce((n, line) => n + Number(line.split('\t')[5]), 0);
 async function recordedAgainstVirtual(page, fewest, what) {
   const got = (await page.evaluate(() => pageRecorded())).split('\n').filter(Boolean);
+  check(`${what}: no key reached the PC`, got.length > 1 && recordedKeys(got) === 0, `${recordedKeys(got)} keys`);
   const want = virtualRun;
   // How far behind the virtual run the page is at frame k: where the
   // screen and palette of its frames about k appear in the virtual run.
@@ -574,6 +592,34 @@ await page.close();
   await sleep(500);
   check('no refreshes for the worker: the plasma shows and moves all the same',
         seen !== null && !a.equals(await areaShot(p)));
+  await p.close();
+}
+
+// --- Clicks --------------------------------------------------------------------------------
+// A click on the picture is a key, as Space is: it ends the plasma, and the
+// PC's frames show the one key. A click on the hint, shown at the start,
+// is none. A double click is two keys and no full screen.
+{
+  const p = await context.newPage();
+  await p.addInitScript('window.pageRecordFrames = 4000;');
+  await p.goto(pageUrl);
+  if (await waitForScene(p, 'plasma', 15)) {
+    const keys = async () => recordedKeys((await p.evaluate(() => pageRecorded())).split('\n').filter(Boolean));
+    const hint = await p.locator('#hint').boundingBox();
+    if (hint) await p.mouse.click(hint.x + hint.width / 2, hint.y + hint.height / 2);
+    await sleep(300);
+    check('a click on the hint is no key', hint !== null && (await keys()) === 0, `hint ${JSON.stringify(hint)}`);
+    await p.mouse.click(500, 250);
+    const pictures = await waitForScene(p, 'pictures', 10);
+    const afterClick = await keys();
+    check('a click on the picture is a key: the plasma ends for the pictures, and the PC got one key',
+          pictures !== null && afterClick === 1, `${afterClick} keys`);
+    await p.mouse.dblclick(500, 250);
+    await sleep(500);
+    const afterDouble = await keys();
+    check('a double click is two keys and no full screen',
+          afterDouble - afterClick === 2 && !(await isFullscreen(p, true)), `${afterDouble - afterClick} keys`);
+  }
   await p.close();
 }
 

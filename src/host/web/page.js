@@ -116,8 +116,8 @@ function pageSleeperAnswer(m) {
 }
 
 // With window.pageRecordFrames = N set before the page's script runs, the
-// trace lines of the first N frames up to the first key, as the capture
-// tool writes them. For tests.
+// trace lines of the first N frames, as the capture tool writes them, with
+// the keys the PC got. For tests.
 function pageRecorded() {
   var id = ++pageSleeperAsked;
   return new Promise(function (resolve) {
@@ -194,13 +194,8 @@ function pageToggleFullscreen() {
     d.documentElement.requestFullscreen().catch(function () {});  // refused: stays as it is
   }
 }
-// A double click of the mouse, unless its first click ended a pause; two
-// quick taps are two keys (see the touch screen below), and on a phone the
-// full-screen control does it.
-document.addEventListener('dblclick', function (e) {
-  e.preventDefault();
-  if (pageLastPointer === 'mouse' && e.timeStamp - pageResumedAt > 1000) pageToggleFullscreen();
-});
+// Alt+Enter (the keyboard below) or the full-screen control: a click or a
+// tap is a key for the demo, and a double click two.
 
 // --- The speaker -----------------------------------------------------------------------------
 // A square wave through Web Audio, at the tone the worker reports. Browsers
@@ -279,29 +274,27 @@ document.addEventListener('keydown', function (e) {
 });
 document.addEventListener('pointerdown', pageUnlockAudio);
 
-// --- The touch screen -----------------------------------------------------------------------
+// --- Clicks and the touch screen ------------------------------------------------------------
 // A phone has no keyboard: a touch on the picture (a tap, a long press, a
-// swipe) is a key, a space, given as the finger comes down. The page neither
-// scrolls, zooms nor offers a menu under a finger (touch-action and the
-// context menu), so a gesture is nothing but that key. A mouse's clicks
-// stay no key. While paused a tap or a click plays on, and is nothing more.
+// swipe) is a key, a space, given as the finger comes down; so is a press
+// of the mouse's main button, and two quick clicks or taps are two keys.
+// The page neither scrolls, zooms nor offers a menu under a finger
+// (touch-action and the context menu), so a gesture is nothing but that
+// key. The controls, the hint and the end screen's button are no key.
+// While paused a tap or a click plays on, and is nothing more.
 var pageLastPointer = 'mouse';
-var pageResumedAt = -1e9;  // the event time of the last click or tap that ended a pause
 document.addEventListener('pointerdown', function (e) {
   var was = pageTouch();
   pageLastPointer = e.pointerType || 'mouse';
   if (pageTouch() !== was) pageUpdateWords();
-  if (pageTracing || !e.isPrimary) return;
-  if (e.target.closest && e.target.closest('button')) return;  // the controls' own
+  if (pageTracing || !e.isPrimary || e.button > 0) return;  // the mouse's other buttons are no key
+  var on = e.target.closest ? e.target : null;
+  if (on && on.closest('button')) return;  // the controls' own
   var touch = pageLastPointer !== 'mouse';
   if (touch) pageShowControls();
   if (!pageShowing) return;
-  if (pagePaused) {
-    pageResumedAt = e.timeStamp;
-    pageSetPaused(false);
-  } else if (touch) {
-    pageWorker.postMessage({ type: 'key', code: 32 });
-  }
+  if (pagePaused) pageSetPaused(false);
+  else if (!(on && on.closest('#hint'))) pageWorker.postMessage({ type: 'key', code: 32 });
 });
 document.addEventListener('contextmenu', function (e) {
   e.preventDefault();
@@ -356,8 +349,8 @@ function pageUpdateWords() {
   pageHintHow.textContent = touch
     ? ' A tap on the picture is a key. Pause: \u275a\u275a at the top right, then ' + resume +
       '. Full screen: the button beside it.'
-    : ' Pause: the Pause key or \u275a\u275a at the top right, then ' + resume +
-      '. Full screen: Alt+Enter, a double click or the button beside \u275a\u275a.';
+    : ' A click on the picture is a key too. Pause: the Pause key or \u275a\u275a at the top right, then ' +
+      resume + '. Full screen: Alt+Enter or the button beside \u275a\u275a.';
   pageHintPaused.textContent = 'Paused: ' + resume + '.';
   var label = pagePaused ? 'Play' : 'Pause (then ' + resume + ')';
   pagePauseButton.setAttribute('aria-label', label);
@@ -379,6 +372,11 @@ function pageShowControls() {
   }, 3000);
 }
 
+// A click on a control leaves the focus where it was: a key after it is
+// the demo's, not the control's (Space or Enter would press it again).
+pageControls.addEventListener('mousedown', function (e) {
+  e.preventDefault();
+});
 pagePauseButton.addEventListener('click', function () {
   pageSetPaused(!pagePaused);
 });

@@ -46,8 +46,8 @@ class PageSink : public pc::Sink {
     web_mode(mode);
   }
   void frame(const pc::Frame& f) override {
-    takeKeys();
     if (recordLeft_ > 0) record(f);
+    takeKeys();
     // Only the rows that look different need drawing again; none (a still
     // picture) leaves the page nothing to draw.
     std::bitset<200> differ = shown_.update(f.video, f.dac);
@@ -59,12 +59,12 @@ class PageSink : public pc::Sink {
 
   void key(int code) {
     if (keys_.size() < kMaxQueuedKeys) keys_.push_back(code);
-    recordLeft_ = 0;  // the recording is of the frames before any key
   }
 
-  // Keeps the trace lines of the first n frames (up to the first key), as
-  // the capture tool writes them: with the demo's time kept, they are the
-  // lines of a virtual run without keys. For tests.
+  // Keeps the trace lines of the first n frames, as the capture tool writes
+  // them: each line's last field counts the keys the BIOS took in before
+  // that frame. With the demo's time kept, the lines up to the first key
+  // are those of a virtual run without keys. For tests.
   void startRecording(int n) {
     recordLeft_ = n > 0 ? n : 0;
     recorded_ = host::kTraceHeader;
@@ -105,16 +105,21 @@ class PageSink : public pc::Sink {
 
  private:
   void takeKeys() {
-    for (; !keys_.empty(); keys_.pop_front()) pc::pushKey(keys_.front());  // a full buffer loses it
+    for (; !keys_.empty(); keys_.pop_front()) {
+      bool entered = pc::pushKey(keys_.front());  // a full buffer loses it
+      if (entered && recordLeft_ > 0) ++keysEntered_;
+    }
   }
 
   void record(const pc::Frame& f) {
     char line[host::TraceLines::kLongestLine];
-    recorded_.append(line, recordLines_.write(line, f, 0));
+    recorded_.append(line, recordLines_.write(line, f, keysEntered_));
+    keysEntered_ = 0;
     --recordLeft_;
   }
 
   int recordLeft_ = 0;
+  int keysEntered_ = 0;  // since the last frame recorded
   host::TraceLines recordLines_;
   std::string recorded_;
   host::ShownFrame shown_;  // the frame the page has been given
