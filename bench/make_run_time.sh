@@ -23,15 +23,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3> "$tmp/display" 2> "$tmp/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do
-  grep -q '[0-9]' "$tmp/display" 2> /dev/null && break
-  kill -0 "$xvfb" 2> /dev/null || break
-  sleep 0.1
-done
-grep -q '[0-9]' "$tmp/display" || { echo "Xvfb did not start"; cat "$tmp/xvfb.log"; exit 1; }
-export DISPLAY=":$(tr -dc 0-9 < "$tmp/display")"
+. "$(dirname "$0")/../scripts/xvfb.sh"
+start_xvfb 1280x1024 "$tmp" || exit 1
 
 pin=() jobs=()
 if [ -n "$cpus" ]; then

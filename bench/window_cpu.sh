@@ -52,17 +52,9 @@ cpu_ticks() { awk -v f="${2:-}" '{ print f == "children" ? $16 + $17 : $14 + $15
 key_at() { awk -v n="$1" 'BEGIN { printf "%.6f", (412 + 449 * (n - 1)) * 32000 / 1007 / 1e6 }'; }
 
 # The X server picks a free display itself and writes its number to fd 3.
+. scripts/xvfb.sh
 start_x() {  # screen size
-  : > "$tmp/display"
-  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -noreset 3> "$tmp/display" 2> "$tmp/xvfb.log" &
-  xvfb=$!
-  for _ in $(seq 100); do
-    grep -q '[0-9]' "$tmp/display" && break
-    kill -0 "$xvfb" 2> /dev/null || break
-    sleep 0.05
-  done
-  grep -q '[0-9]' "$tmp/display" || { echo "Xvfb did not start:"; cat "$tmp/xvfb.log"; exit 1; }
-  export DISPLAY=":$(tr -dc 0-9 < "$tmp/display")"
+  start_xvfb "$1" "$tmp" || exit 1
 }
 start_wm() {
   mkdir -p "$tmp/home"

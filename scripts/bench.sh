@@ -7,25 +7,18 @@
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
 bin=$(cd "${1:-build/release/bin}" && pwd) || exit 1
-xvfb_pid=
-cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
+xvfb= xvfb_dir=
+cleanup() {
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  [ -n "$xvfb_dir" ] && rm -rf "$xvfb_dir"
+  true
+}
 trap cleanup EXIT
 if [ -z "${DISPLAY:-}" ] && command -v Xvfb > /dev/null; then
-  # The X server picks a free display and writes its number to fd 3.
-  displayfile=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$displayfile" > /dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 50); do
-    grep -q '[0-9]' "$displayfile" && break
-    kill -0 "$xvfb_pid" 2> /dev/null || break
-    sleep 0.1
-  done
-  if grep -q '[0-9]' "$displayfile"; then
-    export DISPLAY=":$(tr -dc 0-9 < "$displayfile")"
-  else
+  . scripts/xvfb.sh
+  xvfb_dir=$(mktemp -d)
+  start_xvfb 1280x1024 "$xvfb_dir" ||
     echo "bench.sh: the virtual X server did not start; the window's benchmarks will fail" >&2
-  fi
-  rm -f "$displayfile"
 fi
 [ -x "$bin/bench_startup" ] || echo "bench.sh: no bench_startup (it needs libxdamage-dev: scripts/setup.sh --bench)" >&2
 cd assets || exit 1

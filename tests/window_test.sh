@@ -67,15 +67,8 @@ for tool in xdotool import convert strace c++; do
 done
 
 # --- A virtual X server on a free display number --------------------------------
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$tmp/display" 2>"$tmp/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do
-  grep -q '[0-9]' "$tmp/display" 2>/dev/null && break
-  kill -0 "$xvfb" 2>/dev/null || break
-  sleep 0.1
-done
-grep -q '[0-9]' "$tmp/display" 2>/dev/null || { echo "FAIL: Xvfb did not start"; cat "$tmp/xvfb.log"; exit 1; }
-export DISPLAY=":$(tr -dc 0-9 <"$tmp/display")"
+. scripts/xvfb.sh
+start_xvfb 1600x1200 "$tmp" || { echo "FAIL: Xvfb did not start"; exit 1; }
 run_env=("${base_env[@]}" DISPLAY="$DISPLAY")
 
 # Closing a window the way a window manager's close button does: the
