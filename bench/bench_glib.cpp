@@ -4,7 +4,7 @@
 #include <vector>
 
 #include <vgademo/glib.h>
-#include "pc/pc.h"
+#include "pc/front_end.h"
 
 namespace {
 

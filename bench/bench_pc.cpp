@@ -2,7 +2,7 @@
 // retrace moves through PC time.
 #include <benchmark/benchmark.h>
 
-#include "pc/pc.h"
+#include "pc/front_end.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 
 #include "default_keys.h"
 #include "host/capture/png_writer.h"
-#include "pc/pc.h"
+#include "pc/front_end.h"
 #include "shell/null.h"
 
 namespace {

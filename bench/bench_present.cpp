@@ -23,7 +23,7 @@
 #include "host/window/sdl_audio.h"
 #include "host/window/sdl_sink.h"
 #include "host/window/sdl_window.h"
-#include "pc/pc.h"
+#include "pc/front_end.h"
 
 namespace {
 

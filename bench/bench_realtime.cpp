@@ -9,7 +9,7 @@
 #include <chrono>
 
 #include "default_keys.h"
-#include "pc/pc.h"
+#include "pc/front_end.h"
 #include "shell/null.h"
 
 namespace {

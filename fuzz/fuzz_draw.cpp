@@ -29,7 +29,7 @@
 #include "effects/wave_internal.h"
 #include "oracle.h"
 #include <vgademo/palette.h>
-#include "pc/pc.h"
+#include "pc/front_end.h"
 #include "support/draw_model.h"
 #include <vgademo/hanout.h>
 

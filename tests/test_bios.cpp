@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-#include "pc/pc.h"
+#include "pc/front_end.h"
 
 using namespace pc;
 

@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "pc/pc.h"
+#include "pc/front_end.h"
 #include "support/recorder.h"
 
 using namespace pc;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/pc.h"
+#include "pc/front_end.h"
 
 using namespace pc;
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "pc/crt.h"
-#include "pc/pc.h"
+#include "pc/front_end.h"
 #include "support/frame_counter.h"
 #include "support/recorder.h"
 

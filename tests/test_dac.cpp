@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "pc/pc.h"
+#include "pc/front_end.h"
 
 using namespace pc;
 

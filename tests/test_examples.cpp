@@ -10,7 +10,7 @@
 #include <string>
 
 #include <vgademo/palette.h>
-#include "pc/pc.h"
+#include "pc/front_end.h"
 #include "pcx/pcx.h"
 #include "support/files.h"
 #include "support/recorder.h"

@@ -12,7 +12,7 @@
 #include <vgademo/flame.h>
 #include "effects/flame_internal.h"
 #include <vgademo/palette.h>
-#include "pc/pc.h"
+#include "pc/front_end.h"
 #include "scenes/flamdemo.h"
 #include "scenes/flamdemo_internal.h"
 #include "shell/null.h"

@@ -9,7 +9,7 @@
 
 #include <vgademo/flame.h>
 #include "effects/flame_internal.h"
-#include "pc/pc.h"
+#include "pc/front_end.h"
 
 using flame::delta;
 using flame::dt;

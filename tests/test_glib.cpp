@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/pc.h"
+#include "pc/front_end.h"
 #include "support/crt_timeline.h"
 #include "support/draw_model.h"
 #include "support/recorder.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/pc.h"
+#include "pc/front_end.h"
 #include "support/draw_model.h"
 #include "support/iconv_johab.h"
 

@@ -25,7 +25,7 @@
 #include "pc/dac.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
-#include "pc/pc.h"
+#include "pc/front_end.h"
 #include "pc/port61.h"
 #include "pcx/pcx.h"
 #include "scenes/flamdemo.h"

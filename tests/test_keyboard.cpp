@@ -2,7 +2,7 @@
 // that do nothing else, and getch waiting for a key.
 #include <gtest/gtest.h>
 
-#include "pc/pc.h"
+#include "pc/front_end.h"
 #include "support/frame_counter.h"
 #include "support/recorder.h"
 

@@ -13,7 +13,7 @@
 #include <random>
 #include <vector>
 
-#include "pc/pc.h"
+#include "pc/front_end.h"
 #include "support/palette_fixtures.h"
 #include "support/recorder.h"
 

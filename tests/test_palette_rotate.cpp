@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "pc/pc.h"
+#include "pc/front_end.h"
 #include "support/palette_fixtures.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <vgademo/glib.h>
 #include "host/common/crc32.h"
 #include <vgademo/palette.h>
-#include "pc/pc.h"
+#include "pc/front_end.h"
 #include "scenes/plasdemo.h"
 #include "scenes/plasdemo_internal.h"
 #include "shell/null.h"

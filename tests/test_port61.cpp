@@ -1,7 +1,7 @@
 // Port 61h: bit 4 follows the DRAM refresh toggle, every 15.0857 us.
 #include <gtest/gtest.h>
 
-#include "pc/pc.h"
+#include "pc/front_end.h"
 
 using namespace pc;
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "pc/pc.h"
+#include "pc/front_end.h"
 
 using namespace pc;
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "pc/pc.h"
+#include "pc/front_end.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "host/common/regular_files.h"
 #include "pc/files.h"
-#include "pc/pc.h"
+#include "pc/front_end.h"
 #include "pcx/pcx.h"
 #include "support/files.h"
 

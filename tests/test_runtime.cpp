@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "pc/pc.h"
+#include "pc/front_end.h"
 
 using namespace pc;
 

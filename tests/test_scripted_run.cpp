@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/common/scripted_run.h"
-#include "pc/pc.h"
+#include "pc/front_end.h"
 
 namespace {
 

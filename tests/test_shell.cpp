@@ -10,7 +10,7 @@
 
 #include <vgademo/glib.h>
 #include <vgademo/palette.h>
-#include "pc/pc.h"
+#include "pc/front_end.h"
 #include "shell/null.h"
 #include "support/recorder.h"
 #include <vgademo/hanout.h>

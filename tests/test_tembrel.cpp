@@ -12,7 +12,7 @@
 #include <vector>
 
 #include <vgademo/tembrel.h>
-#include "pc/pc.h"
+#include "pc/front_end.h"
 #include "support/draw_model.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <vgademo/wave.h>
 #include <vgademo/glib.h>
 #include <vgademo/palette.h>
-#include "pc/pc.h"
+#include "pc/front_end.h"
 #include "pcx/pcx.h"
 #include "scenes/tembreldemo.h"
 #include "shell/null.h"

@@ -30,7 +30,7 @@
 
 #include <vgademo/run.h>
 #include "host/term/term_sink.h"
-#include "pc/pc.h"
+#include "pc/front_end.h"
 #include "tests/test_term_screen.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "host/term/term_keys.h"
 #include "host/term/term_render.h"
-#include "pc/pc.h"
+#include "pc/front_end.h"
 #include "shell/null.h"
 #include "tests/test_term_screen.h"
 

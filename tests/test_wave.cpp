@@ -12,7 +12,7 @@
 #include "effects/wave_internal.h"
 #include <vgademo/glib.h>
 #include <vgademo/palette.h>
-#include "pc/pc.h"
+#include "pc/front_end.h"
 #include "support/recorder.h"
 #include "support/ripple_model.h"
 

@@ -20,7 +20,7 @@
 #include "host/posix/stop_signals.h"
 #include "host/window/sdl_sink.h"
 #include "host/window/sdl_window.h"
-#include "pc/pc.h"
+#include "pc/front_end.h"
 
 namespace {
 

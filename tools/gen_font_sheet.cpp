@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/capture/png_writer.h"
-#include "pc/pc.h"
+#include "pc/front_end.h"
 #include <vgademo/hanout.h>
 #include <vgademo/johab.h>
 

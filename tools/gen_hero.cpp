@@ -22,7 +22,7 @@
 #include <vgademo/types.h>
 #include "host/capture/atomic_file.h"
 #include "host/capture/png_writer.h"
-#include "pc/pc.h"
+#include "pc/front_end.h"
 #include "scenes/flamdemo.h"
 #include "shell/null.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host/capture/png_writer.h"
-#include "pc/pc.h"
+#include "pc/front_end.h"
 #include "scenes/plasdemo_internal.h"
 #include <vgademo/hanout.h>
 

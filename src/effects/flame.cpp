@@ -12,7 +12,7 @@
 
 #include "effects/flame_internal.h"
 #include <vgademo/public.h>
-#include "pc/pc.h"
+#include <vgademo/pc.h>
 
 UC* _FlameBuff = nullptr;
 SI flame::dt[2] = {0, 0};

@@ -4,7 +4,7 @@
 
 #include <vgademo/glib.h>
 #include <vgademo/public.h>
-#include "pc/pc.h"
+#include <vgademo/pc.h>
 
 // Falling drops: every pick of a column draws that column's next pixel. A
 // column's state is the row it draws next, 200 once it is full and 319 once

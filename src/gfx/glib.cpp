@@ -14,7 +14,7 @@
 #include <cstring>
 
 #include "gfx/glib_internal.h"
-#include "pc/pc.h"
+#include <vgademo/pc.h>
 
 UC* _VBuff = nullptr;
 

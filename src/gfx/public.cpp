@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "pc/pc.h"
+#include <vgademo/pc.h>
 
 // The period code stored an odd first byte alone and the rest as words; the
 // bytes that result are those of a plain ascending fill.

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "palette/palette_internal.h"
-#include "pc/pc.h"
+#include <vgademo/pc.h>
 
 UC _TmpPlt[kPaletteBytes];
 UC _Palette[kPaletteBytes];

@@ -9,7 +9,7 @@
 // again at line 0 when the BIOS sets mode 13h.
 #pragma once
 #include <vgademo/types.h>
-#include "pc/pc.h"
+#include "pc/front_end.h"
 
 namespace pc {
 

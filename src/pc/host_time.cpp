@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "pc/pc.h"
+#include "pc/front_end.h"
 
 namespace pc {
 namespace {

@@ -5,7 +5,7 @@
 // takes them out in order. A key that arrives while the ring is full is
 // lost, and the BIOS beeps.
 #pragma once
-#include "pc/pc.h"
+#include "pc/front_end.h"
 
 namespace pc {
 

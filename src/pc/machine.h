@@ -12,7 +12,7 @@
 #include "pc/crt.h"
 #include "pc/dac.h"
 #include "pc/keyboard.h"
-#include "pc/pc.h"
+#include "pc/front_end.h"
 #include "pc/port61.h"
 
 namespace pc {

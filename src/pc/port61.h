@@ -7,7 +7,7 @@
 // counts its changes measures time without a timer interrupt.
 #pragma once
 #include <vgademo/types.h>
-#include "pc/pc.h"
+#include "pc/front_end.h"
 
 namespace pc {
 

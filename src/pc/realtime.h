@@ -1,7 +1,7 @@
 // Real-time pacing (realtime.cpp), as the scheduler and boot use it. In
 // virtual time none of it is called.
 #pragma once
-#include "pc/pc.h"
+#include "pc/front_end.h"
 
 namespace pc {
 

@@ -8,7 +8,7 @@
 #include <vgademo/glib.h>
 #include <vgademo/public.h>
 #include <vgademo/palette.h>
-#include "pc/pc.h"
+#include <vgademo/pc.h>
 #include "scenes/flamdemo_internal.h"
 
 UC _FlamePlt[kPaletteBytes];

@@ -13,7 +13,7 @@
 #include <vgademo/glib.h>
 #include <vgademo/public.h>
 #include <vgademo/palette.h>
-#include "pc/pc.h"
+#include <vgademo/pc.h>
 #include "scenes/plasdemo_internal.h"
 #include <vgademo/hanout.h>
 #include <vgademo/johab.h>

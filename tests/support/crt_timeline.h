@@ -2,7 +2,7 @@
 // program that polls port 3DAh once per microsecond sees: the timeline the
 // retrace waits of the drawing and palette routines are checked against.
 #pragma once
-#include "pc/pc.h"
+#include "pc/front_end.h"
 
 namespace testing_support {
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "pc/pc.h"
+#include "pc/front_end.h"
 
 namespace testing_support {
 

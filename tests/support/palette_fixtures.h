@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <vgademo/palette.h>
-#include "pc/pc.h"
+#include "pc/front_end.h"
 #include "crt_timeline.h"
 
 namespace palette_support {

@@ -8,7 +8,7 @@
 
 #include "host/common/crc32.h"
 #include "host/common/scripted_run.h"
-#include "pc/pc.h"
+#include "pc/front_end.h"
 
 namespace testing_support {
 

@@ -15,7 +15,7 @@
 #include "host/common/program_name.h"
 #include "host/common/regular_files.h"
 #include "host/common/scripted_run.h"
-#include "pc/pc.h"
+#include "pc/front_end.h"
 
 namespace host {
 namespace {

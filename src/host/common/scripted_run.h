@@ -9,7 +9,7 @@
 #include <string>
 
 #include "host/common/trace_lines.h"
-#include "pc/pc.h"
+#include "pc/front_end.h"
 
 namespace host {
 

@@ -6,7 +6,7 @@
 
 #include <vgademo/types.h>
 #include "host/common/crc32.h"
-#include "pc/pc.h"
+#include "pc/front_end.h"
 
 namespace host {
 

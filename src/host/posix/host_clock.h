@@ -8,7 +8,7 @@
 #pragma once
 #include <cstdint>
 
-#include "pc/pc.h"
+#include "pc/front_end.h"
 
 namespace host {
 

@@ -18,7 +18,7 @@
 #include "host/term/term_keys.h"
 #include "host/term/term_render.h"
 #include "host/term/term_tty.h"
-#include "pc/pc.h"
+#include "pc/front_end.h"
 
 namespace host::term {
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "pc/pc.h"
+#include "pc/front_end.h"
 
 extern "C" {
 // The page's running clock in milliseconds: the browser's monotonic clock

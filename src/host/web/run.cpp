@@ -29,7 +29,7 @@
 #include "host/common/scale.h"
 #include "host/common/scripted_run.h"
 #include "host/web/browser.h"
-#include "pc/pc.h"
+#include "pc/front_end.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "host/posix/host_clock.h"
 #include "host/window/sdl_sink.h"
 #include "host/posix/stop_signals.h"
-#include "pc/pc.h"
+#include "pc/front_end.h"
 
 int vgademo::run(void (*program)(), int argc, char** argv) {
   host::setProgramName(host::baseName(argc > 0 ? argv[0] : nullptr, "vgademo"));

@@ -13,7 +13,7 @@
 #include "host/posix/host_clock.h"
 #include "host/window/sdl_audio.h"
 #include "host/window/sdl_window.h"
-#include "pc/pc.h"
+#include "pc/front_end.h"
 
 namespace host {
 

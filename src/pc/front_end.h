@@ -1,4 +1,4 @@
-// The emulated PC that the demo's code runs on.
+// The emulated PC, as a front end sees it.
 //
 // The period code talked to a real AT-class PC with a VGA adapter: it wrote
 // video memory at A000h, programmed the DAC through ports 3C7h..3C9h, polled
