@@ -96,6 +96,28 @@ const UC* dac();                  // the DAC's 768 stored components
 bool pushKey(int code);           // a key press; false when the buffer is full
 int keysWaiting();
 
+// --- Input from the host -------------------------------------------------------
+// Front ends call these at a frame's hand-over (a scripted run at a frame's
+// start); none costs PC time.
+//
+// The keyboard as its controller sees it: a key goes down (its make code) or
+// up (its break code), named by its set-1 scan code, the key's position
+// (01h..58h); `extended` for the grey keys whose codes follow an E0h prefix
+// (the arrows, Insert..Page Down, right Ctrl and Alt, keypad Enter and /).
+// A make without a break in between is typematic repeat. The keyboard
+// interrupt (the BIOS's, or the program's own handler) runs at once.
+// keyMake returns whether a word entered the BIOS buffer.
+bool keyMake(int scan, bool extended = false);
+void keyBreak(int scan, bool extended = false);
+// The host's window lost the focus: every key held goes up.
+void releaseKeys();
+// The mouse as the host's pointer over the picture: its position in the
+// picture's pixels (x 0..319, y 0..199; a position outside is allowed and
+// the driver clamps to its range), and its buttons (bit 0 left, bit 1
+// right, bit 2 middle).
+void mouseMoveTo(int x, int y);
+void mouseButtons(unsigned buttons);
+
 inline constexpr double ticksToSeconds(Ticks t) { return double(t) / (kTicksPerUs * 1e6); }
 
 }  // namespace pc

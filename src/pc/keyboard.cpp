@@ -40,6 +40,14 @@ int getch() {
 }
 
 bool pushKey(int code) { return m.keys.push(code); }
+
+// Placeholders until the keyboard controller and the mouse driver are
+// modelled: a key's make puts nothing anywhere, and the mouse is not there.
+bool keyMake(int, bool) { return false; }
+void keyBreak(int, bool) {}
+void releaseKeys() {}
+void mouseMoveTo(int, int) {}
+void mouseButtons(unsigned) {}
 int keysWaiting() { return m.keys.count; }
 
 }  // namespace pc
