@@ -2,6 +2,8 @@
 // (and without them), and the shipped pictures themselves.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -242,3 +244,40 @@ TEST(TembrelDemo, ShippedPicturesAreTheGeneratorsStandardPcxFiles) {
 }
 
 }  // namespace
+
+// A front end ends a program by unwinding out of one of its frames (a stop
+// signal, a capture's last frame). Wherever the scene stands then, in the
+// drops, the strokes or the ripple, its buffers go with it: the heap holds
+// no more afterwards than before (and the sanitizer build's leak check at
+// the process's end sees the small ones too).
+TEST(TembrelDemo, FreesItsBuffersWhereverTheProgramIsEnded) {
+  struct Stopped {};
+  struct StopAt : pc::Sink {
+    std::uint64_t at = 0, seen = 0;  // at 0: never
+    void frame(const pc::Frame&) override {
+      if (++seen == at) throw Stopped{};
+    }
+  };
+  InDir in(VGADEMO_SOURCE_DIR "/assets");
+  auto runTo = [](std::uint64_t at) {
+    StopAt sink;
+    sink.at = at;
+    pc::boot(pc::Clock::Virtual, &sink);
+    _Initialize();
+    try {
+      Tembrel();
+    } catch (const Stopped&) {
+    }
+    _CloseAll();
+    pc::boot(pc::Clock::Virtual);
+    return sink.seen;
+  };
+  std::uint64_t total = runTo(0);
+  ASSERT_GT(total, 100u);
+  for (std::uint64_t at : {std::uint64_t(2), total / 4, total / 2, total * 3 / 4, total - 20, total - 1}) {
+    std::size_t before = mallinfo2().uordblks;
+    EXPECT_EQ(runTo(at), at);
+    std::size_t after = mallinfo2().uordblks;
+    EXPECT_LT(after, before + kScreenBytes) << "ended at frame " << at << " of " << total;
+  }
+}

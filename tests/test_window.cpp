@@ -110,6 +110,25 @@ TEST(MonotonicClock, LeavesOutThePausedTimeInReadingsAndSleeps) {
   EXPECT_GE(clock.now(), until);
 }
 
+// Two asks to pause (the window's Pause key, then a stop) are one pause,
+// from the first: the second neither restarts it nor loses the time before it.
+TEST(MonotonicClock, ASecondPauseWhilePausedKeepsTheFirstOnesStart) {
+  using namespace std::chrono;
+  host::MonotonicClock clock;
+  auto raw = [] { return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count(); };
+  std::int64_t raw0 = raw(), c0 = clock.now();
+  clock.pause();
+  std::int64_t stood = clock.now();
+  std::this_thread::sleep_for(30ms);
+  clock.pause();
+  EXPECT_EQ(clock.now(), stood);
+  std::this_thread::sleep_for(30ms);
+  clock.resume();
+  std::int64_t c1 = clock.now(), raw1 = raw();
+  EXPECT_FALSE(clock.paused());
+  EXPECT_GE((raw1 - raw0) - (c1 - c0), 60'000'000) << "the time before the second pause is on the clock";
+}
+
 TEST(SdlAudio, SquareWaveKeepsItsPeriodAcrossBuffers) {
   host::Speaker speaker;  // not opened: 48000 samples a second
   ASSERT_EQ(speaker.sampleRate(), 48000);

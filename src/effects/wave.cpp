@@ -62,13 +62,27 @@ void dHWave(double j, SI px, SI dx, char* buf) {
   }
 }
 
-// Without the heap's 768 bytes the black palette lives on the stack.
+namespace {
+
+// The black palette's 768 bytes from the heap, freed on every way out of
+// the wave (a front end may end the program by unwinding out of any frame);
+// without them it lives on the stack.
+struct BlackPalette {
+  UC spare[kPaletteBytes];
+  UC* heap = static_cast<UC*>(std::malloc(kPaletteBytes));
+  BlackPalette() = default;
+  BlackPalette(const BlackPalette&) = delete;
+  BlackPalette& operator=(const BlackPalette&) = delete;
+  ~BlackPalette() { std::free(heap); }
+  UC* get() { return heap ? heap : spare; }
+};
+
+}  // namespace
+
 void wave(char* pcx, char* pal) {
   SI px = 0;
-  UC spare[kPaletteBytes];
-  UC* pal2 = static_cast<UC*>(std::malloc(kPaletteBytes));
-  bool held = pal2 != nullptr;
-  if (!held) pal2 = spare;
+  BlackPalette black;
+  UC* pal2 = black.get();
   _MemSet(pal2, 0, kPaletteBytes);
   makeSineTable();
   _SetPal(pal);
@@ -78,5 +92,4 @@ void wave(char* pcx, char* pal) {
     if (px > 359) px = 0;
     SetHalfPalette(pal2, reinterpret_cast<UC*>(pal), SI(j));
   }
-  if (held) std::free(pal2);
 }

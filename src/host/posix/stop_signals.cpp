@@ -1,13 +1,17 @@
 #include "host/posix/stop_signals.h"
 
+#include <atomic>
 #include <csignal>
 
 namespace host {
 namespace {
 
-volatile std::sig_atomic_t stopFlag = 0;
+// Raised on whichever thread the signal lands and read on the others: a
+// lock-free atomic, which a handler may store to.
+static_assert(std::atomic<bool>::is_always_lock_free);
+std::atomic<bool> stopFlag{false};
 
-extern "C" void onStopSignal(int) { stopFlag = 1; }
+extern "C" void onStopSignal(int) { stopFlag.store(true); }
 
 }  // namespace
 
@@ -22,6 +26,6 @@ void installStopSignals() {
   sigaction(SIGHUP, &sa, nullptr);  // the terminal went away
 }
 
-bool stopSignalled() { return stopFlag != 0; }
+bool stopSignalled() { return stopFlag.load(); }
 
 }  // namespace host

@@ -2,16 +2,22 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <csignal>
 
 namespace host::term {
 namespace {
 
-volatile std::sig_atomic_t resizeFlag = 0;
-volatile std::sig_atomic_t suspendFlag = 0;
+// Raised by the handlers on whichever thread the signal lands, taken on the
+// PC's thread (the stop) and the writer's (the resize): atomics, which a
+// handler may touch as long as they are lock-free. A volatile sig_atomic_t
+// is safe against the handler on its own thread only.
+static_assert(std::atomic<bool>::is_always_lock_free);
+std::atomic<bool> resizeFlag{false};
+std::atomic<bool> suspendFlag{false};
 
-extern "C" void onResize(int) { resizeFlag = 1; }
-extern "C" void onSuspend(int) { suspendFlag = 1; }
+extern "C" void onResize(int) { resizeFlag.store(true); }
+extern "C" void onSuspend(int) { suspendFlag.store(true); }
 
 void install(int sig, void (*handler)(int)) {
   struct sigaction sa = {};
@@ -20,10 +26,10 @@ void install(int sig, void (*handler)(int)) {
   sigaction(sig, &sa, nullptr);
 }
 
-bool take(volatile std::sig_atomic_t& flag) {
-  if (!flag) return false;
-  flag = 0;
-  return true;
+bool take(std::atomic<bool>& flag) {
+  // A relaxed look first: the exchange writes, and the writer looks every
+  // 50 ms.
+  return flag.load(std::memory_order_relaxed) && flag.exchange(false);
 }
 
 }  // namespace
