@@ -26,10 +26,12 @@
 #include <mutex>
 #include <utility>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include <vgademo/run.h>
 #include "host/term/term_sink.h"
+#include "host/term/term_tty.h"
 #include "pc/front_end.h"
 #include "tests/test_term_screen.h"
 
@@ -405,20 +407,45 @@ char processState(pid_t pid) {
   return paren == std::string::npos || paren + 2 >= line.size() ? '?' : line[paren + 2];
 }
 
-TEST(TermRun, SigtstpGivesTheTerminalBackAndSigcontTakesItAgainWithoutRacing) {
-  Pty pty(80, 25);
-  ASSERT_GE(pty.master, 0);
-  int times[2], pids[2];
-  ASSERT_EQ(pipe(times), 0);
-  ASSERT_EQ(pipe(pids), 0);
-  fcntl(times[1], F_SETFL, O_NONBLOCK);
-  fcntl(times[0], F_SETFL, O_NONBLOCK);
-  termios before{};
-  tcgetattr(pty.slave, &before);
-  // A shell of our own: a session on the pty whose foreground job is the
-  // program, so that the kernel stops it on SIGTSTP (a process group with
-  // no parent in the session, as a child of the test's would be, is never
-  // stopped by it).
+// Waits up to `limit` for done(); whether it came.
+bool until(const std::function<bool()>& done, std::chrono::seconds limit) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
+bool rawMode(int tty) {
+  termios t{};
+  tcgetattr(tty, &t);
+  return !(t.c_lflag & (ECHO | ICANON | ISIG));
+}
+
+// A shell of our own: a session on the pty whose foreground job is the
+// program through the terminal entry, so that the kernel stops it on
+// SIGTSTP (a process group with no parent in the session, as a child of
+// the test's would be, is never stopped by it). `inJob` runs in the job
+// before the program; the shell exits with the job's status (100 + the
+// signal that ended it).
+struct Job {
+  pid_t shell = -1, job = -1;
+  // Ends it for good (SIGKILL after `limit`) and returns the shell's status
+  // (-2: it had to be killed).
+  int wait(std::chrono::seconds limit = 30s) {
+    int status = 0;
+    if (until([&] { return waitpid(shell, &status, WNOHANG) == shell; }, limit))
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    kill(job, SIGKILL);
+    waitpid(shell, &status, 0);
+    return -2;
+  }
+};
+
+Job startJob(Pty& pty, void (*program)(), const std::function<void()>& inJob = nullptr) {
+  int pids[2];
+  if (pipe(pids) != 0) return {};
   pid_t shell = fork();
   if (shell == 0) {
     close(pty.master);
@@ -434,11 +461,11 @@ TEST(TermRun, SigtstpGivesTheTerminalBackAndSigcontTakesItAgainWithoutRacing) {
       dup2(pty.slave, 1);
       dup2(pty.slave, 2);
       if (pty.slave > 2) close(pty.slave);
-      framesPipe = times[1];
+      if (inJob) inJob();
       setenv("COLORTERM", "truecolor", 1);
       char name[] = "vgademo-term";
       char* argv[] = {name, nullptr};
-      _exit(vgademo::run(timedProgram, 1, argv));
+      _exit(vgademo::run(program, 1, argv));
     }
     setpgid(job, job);
     (void)!write(pids[1], &job, sizeof job);
@@ -447,26 +474,28 @@ TEST(TermRun, SigtstpGivesTheTerminalBackAndSigcontTakesItAgainWithoutRacing) {
     }
     _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status));
   }
-  close(times[1]);
   close(pids[1]);
-  pid_t job = -1;
-  ASSERT_EQ(read(pids[0], &job, sizeof job), ssize_t(sizeof job));
+  Job j;
+  j.shell = shell;
+  if (read(pids[0], &j.job, sizeof j.job) != ssize_t(sizeof j.job)) j.job = -1;
   close(pids[0]);
+  return j;
+}
 
+TEST(TermRun, SigtstpGivesTheTerminalBackAndSigcontTakesItAgainWithoutRacing) {
+  Pty pty(80, 25);
+  ASSERT_GE(pty.master, 0);
+  int times[2];
+  ASSERT_EQ(pipe(times), 0);
+  fcntl(times[1], F_SETFL, O_NONBLOCK);
+  fcntl(times[0], F_SETFL, O_NONBLOCK);
+  termios before{};
+  tcgetattr(pty.slave, &before);
+  Job job = startJob(pty, timedProgram, [&] { framesPipe = times[1]; });
+  close(times[1]);
+  ASSERT_GT(job.job, 0);
   Reader reader(pty.master);
-  auto until = [](const std::function<bool()>& done, std::chrono::seconds limit) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-      if (done()) return true;
-      if (std::chrono::steady_clock::now() >= end) return false;
-      std::this_thread::sleep_for(20ms);
-    }
-  };
-  auto rawNow = [&] {
-    termios t{};
-    tcgetattr(pty.slave, &t);
-    return !(t.c_lflag & (ECHO | ICANON | ISIG));
-  };
+  auto rawNow = [&] { return rawMode(pty.slave); };
   std::string shown;
   bool drawn = until([&] {
     shown += reader.take();
@@ -476,8 +505,8 @@ TEST(TermRun, SigtstpGivesTheTerminalBackAndSigcontTakesItAgainWithoutRacing) {
   std::string whileStopped, afterContinue;
   std::int64_t continuedAt = 0;
   if (drawn) {
-    kill(job, SIGTSTP);
-    stopped = until([&] { return processState(job) == 'T'; }, 10s);
+    kill(job.job, SIGTSTP);
+    stopped = until([&] { return processState(job.job) == 'T'; }, 10s);
     if (stopped) {
       termios during{};
       tcgetattr(pty.slave, &during);
@@ -485,20 +514,16 @@ TEST(TermRun, SigtstpGivesTheTerminalBackAndSigcontTakesItAgainWithoutRacing) {
       whileStopped = reader.take();
       std::this_thread::sleep_for(1500ms);  // stopped for 105 frames' time
       continuedAt = monotonicNs();
-      kill(job, SIGCONT);
+      kill(job.job, SIGCONT);
       rawAgain = until(rawNow, 10s);
       std::this_thread::sleep_for(500ms);
       afterContinue = reader.take();
     }
   }
-  kill(job, stopped ? SIGINT : SIGKILL);
-  kill(job, SIGCONT);
-  int status = 0;
-  exited = until([&] { return waitpid(shell, &status, WNOHANG) == shell; }, 30s);
-  if (!exited) {
-    kill(job, SIGKILL);
-    waitpid(shell, &status, 0);
-  }
+  kill(job.job, stopped ? SIGINT : SIGKILL);
+  kill(job.job, SIGCONT);
+  int status = job.wait();
+  exited = status != -2;
   struct Record {
     std::int64_t time, frames;
   };
@@ -525,7 +550,7 @@ TEST(TermRun, SigtstpGivesTheTerminalBackAndSigcontTakesItAgainWithoutRacing) {
   EXPECT_EQ(screen.written.size(), std::size_t(l.width) * l.height) << "the whole picture redrawn";
 
   EXPECT_TRUE(exited);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(status, 0);
   // After SIGCONT the PC goes on at 70 frames a second from where it
   // stood, not through the frames of the stopped time at once.
   auto firstAfter = std::find_if(records.begin(), records.end(), [&](const Record& r) { return r.time > continuedAt; });
@@ -534,6 +559,120 @@ TEST(TermRun, SigtstpGivesTheTerminalBackAndSigcontTakesItAgainWithoutRacing) {
   std::int64_t frames = last.frames - std::prev(firstAfter)->frames;
   double seconds = double(last.time - continuedAt) / 1e9;
   EXPECT_LE(double(frames), 70.1 * seconds + 20) << frames << " frames in " << seconds << " s";
+}
+
+// --- A terminal that reads nothing ---------------------------------------------
+
+// A program whose every frame changes every cell (its palette cycles over
+// a fixed pattern), so that the terminal's buffer is full within a frame
+// once nobody reads it.
+void cyclingProgram() {
+  pc::int10(0x13);
+  for (int i = 0; i < kScreenBytes; ++i) pc::video()[i] = UC((i % kScreenW + i / kScreenW) % 256);
+  for (int n = 0; n < 1 << 20; ++n) {
+    pc::outp(0x3C8, 0);
+    for (int e = 0; e < 256; ++e) {
+      pc::outp(0x3C9, UC((e + n) % 64));
+      pc::outp(0x3C9, UC((e * 3 + n) % 64));
+      pc::outp(0x3C9, UC((e * 7 + 2 * n) % 64));
+    }
+    pc::waitPort(0x3DA, 8, 8);
+    pc::waitPort(0x3DA, 8, 0);
+    pc::kbhit();
+  }
+  pc::int10(0x03);
+}
+
+// Ended or stopped while the terminal reads nothing (a frozen tmux pane, a
+// stalled link), the program does not wait for it for good, and what the
+// terminal reads once it reads again is whole sequences that end with the
+// way back: the main screen, the cursor, the colours.
+TEST(TermRun, LeavesAStalledTerminalRestoredWhenEndedOrStopped) {
+  for (int sig : {SIGTERM, SIGTSTP}) {
+    SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGTSTP");
+    Pty pty(80, 25);
+    ASSERT_GE(pty.master, 0);
+    Job job = startJob(pty, cyclingProgram);
+    ASSERT_GT(job.job, 0);
+    std::string got;
+    bool drawn = until([&] {
+      got += pty.drain(20ms, 1s);
+      return got.find("\xE2\x96\x80") != std::string::npos;
+    }, 30s);
+    // Nobody reads from here on: the writer fills the terminal and waits.
+    std::this_thread::sleep_for(500ms);
+    kill(job.job, sig);
+    bool left = until([&] {
+      return sig == SIGTERM ? kill(job.job, 0) != 0 || processState(job.job) == 'Z' : processState(job.job) == 'T';
+    }, 30s);
+    got += pty.drain(300ms);
+    if (sig == SIGTSTP) {
+      kill(job.job, SIGTERM);
+      kill(job.job, SIGCONT);
+    }
+    Reader reader(pty.master);  // the rest, while it ends
+    int status = job.wait();
+    ASSERT_TRUE(drawn) << "the program never drew";
+    EXPECT_TRUE(left) << "it waited for the terminal";
+    EXPECT_EQ(status, 0);
+    termtest::Screen screen(80, 25);
+    screen.feed(got);
+    EXPECT_TRUE(screen.errors.empty()) << screen.errors.front();
+    EXPECT_FALSE(screen.altScreen);
+    EXPECT_TRUE(screen.cursorVisible);
+    EXPECT_TRUE(screen.attributesDefault());
+    std::string_view leave = host::term::kLeaveScreen;
+    EXPECT_TRUE(got.size() >= leave.size() && got.compare(got.size() - leave.size(), leave.size(), leave) == 0)
+        << "the last bytes are not the way back";
+  }
+}
+
+// What ends a sequence cut in two, in a stream of the renderer's kind.
+TEST(TermTty, TheRestOfACutSequenceIsWhatFinishesIt) {
+  const std::string out = "\x1b[1;1H\xE2\x96\x80\x1b[38;2;1;2;3mA";
+  struct Case {
+    std::size_t at;
+    std::string rest;
+  } cases[] = {{0, ""},      {1, "[1;1H"}, {4, "1H"},          {5, "H"},  {6, ""}, {7, "\x96\x80"},
+               {8, "\x80"}, {9, ""},       {11, "38;2;1;2;3m"}, {21, "m"}, {22, ""}, {23, ""}};
+  for (const Case& c : cases) {
+    std::size_t end = host::term::sequenceEnd(out.data(), out.size(), c.at);
+    EXPECT_EQ(out.substr(c.at, end - c.at), c.rest) << "cut at " << c.at;
+  }
+  // A sequence that the stream itself leaves unfinished ends with it.
+  EXPECT_EQ(host::term::sequenceEnd("\x1b[3", 4, 2), 4u);
+  EXPECT_EQ(host::term::sequenceEnd("\xE2\x96", 2, 1), 2u);
+}
+
+// Started with SIGTSTP ignored (by a parent that would never continue it),
+// the program keeps it ignored: a SIGTSTP neither stops it nor gives the
+// terminal back.
+TEST(TermRun, StartedWithSigtstpIgnoredItStaysUnstoppable) {
+  Pty pty(80, 25);
+  ASSERT_GE(pty.master, 0);
+  Job job = startJob(pty, cyclingProgram, [] { signal(SIGTSTP, SIG_IGN); });
+  ASSERT_GT(job.job, 0);
+  Reader reader(pty.master);
+  bool taken = until([&] { return rawMode(pty.slave); }, 30s);
+  auto ignored = [&] {
+    std::ifstream f("/proc/" + std::to_string(job.job) + "/status");
+    for (std::string line; std::getline(f, line);)
+      if (line.rfind("SigIgn:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTSTP - 1) & 1) != 0;
+    return false;
+  };
+  bool stillIgnored = ignored();
+  kill(job.job, SIGTSTP);
+  // A stop would come at the next frame, within 1/70 s: a second is ample.
+  bool stopped = until([&] { return processState(job.job) == 'T'; }, 1s);
+  bool raw = rawMode(pty.slave);
+  kill(job.job, SIGTERM);
+  kill(job.job, SIGCONT);
+  int status = job.wait();
+  ASSERT_TRUE(taken) << "the program never took the terminal";
+  EXPECT_TRUE(stillIgnored) << "SIGTSTP is no longer ignored";
+  EXPECT_FALSE(stopped);
+  EXPECT_TRUE(raw) << "the terminal was given back";
+  EXPECT_EQ(status, 0);
 }
 
 }  // namespace

@@ -13,6 +13,9 @@
 namespace termtest {
 
 inline constexpr std::uint32_t kDefaultColor = 0xFF000000u;
+// CAN, as terminals take it: inside an escape sequence or a character it
+// ends it unapplied; elsewhere it does nothing.
+inline constexpr char kCan = 0x18;
 
 inline std::uint32_t rgb(int r, int g, int b) { return std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | std::uint32_t(b); }
 
@@ -64,6 +67,7 @@ class Screen {
   std::set<std::pair<int, int>> written;    // (col, row) of the glyphs put since clearWritten
   std::set<int> sgrUsed;                    // first parameter of each SGR item seen
   int clears = 0;                           // erases of the whole screen
+  int cancels = 0;                          // CANs read (one in a sequence ends it, unapplied)
   void clearWritten() { written.clear(); }
 
   void feed(std::string_view b) {
@@ -72,12 +76,22 @@ class Screen {
       auto c = static_cast<unsigned char>(b[i]);
       if (c == 0x1B) {
         i = escape(b, i);
+      } else if (c == kCan) {
+        ++cancels;  // outside a sequence it does nothing
+        ++i;
       } else if (c < 0x20 || c == 0x7F) {
         errors.push_back("control byte " + std::to_string(c));
         ++i;
       } else {
         std::size_t len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
-        if (len == 0 || i + len > b.size()) {
+        std::size_t got = 1;
+        while (len > 0 && got < len && i + got < b.size() && (static_cast<unsigned char>(b[i + got]) & 0xC0) == 0x80)
+          ++got;
+        if (got < len && i + got < b.size() && b[i + got] == kCan) {
+          i += got;  // a character cut off and cancelled: nothing is shown
+          continue;
+        }
+        if (len == 0 || got < len) {
           errors.push_back("bad UTF-8");
           ++i;
           continue;
@@ -106,6 +120,7 @@ class Screen {
   }
 
   std::size_t escape(std::string_view b, std::size_t i) {
+    if (i + 1 < b.size() && b[i + 1] == kCan) return i + 1;  // cancelled
     if (i + 1 >= b.size() || b[i + 1] != '[') {
       errors.push_back("ESC without [");
       return i + 1;
@@ -130,6 +145,7 @@ class Screen {
       errors.push_back("unterminated CSI");
       return j;
     }
+    if (b[j] == kCan) return j;  // cancelled: the CAN is read next
     params.push_back(v);
     char final = b[j];
     auto p = [&](std::size_t k, int dflt) { return k < params.size() && params[k] >= 0 ? params[k] : dflt; };

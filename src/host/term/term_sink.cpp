@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 #include "host/term/term_signals.h"
 #include "host/term/term_tty.h"
@@ -40,9 +41,11 @@ void TermSink::finish() {
     std::lock_guard lock(mutex_);
     quit_ = true;
   }
-  quitting_ = true;
+  hurry_ = true;
   wake_.notify_one();
   if (writer_.joinable()) writer_.join();
+  // The writer is gone: what it cut goes ahead of the restore.
+  if (terminal_ && !cut_.empty()) terminal_->cut(std::exchange(cut_, {}));
 }
 
 void TermSink::modeSet(int mode) {
@@ -94,20 +97,29 @@ void TermSink::readKeys() {
 }
 
 void TermSink::suspend() {
+  std::string cut;
   {
     // A write under way is finished first; on a terminal that takes
-    // nothing the stop waits no longer than a second for it.
+    // nothing the writer gives it up after kFinishMs, where it stands. The
+    // wait has a bound of its own besides, for a writer held up elsewhere.
     std::unique_lock lock(mutex_);
     suspended_ = true;
-    drawnCv_.wait_for(lock, std::chrono::seconds(1), [&] { return !writing_; });
+    hurry_ = true;
+    wake_.notify_one();
+    drawnCv_.wait_for(lock, std::chrono::milliseconds(kFinishMs + 2000), [&] { return !writing_; });
+    cut = std::exchange(cut_, {});
   }
   if (clock_) clock_->pause();
-  if (terminal_) terminal_->restore();
+  if (terminal_) {
+    terminal_->cut(std::move(cut));
+    terminal_->restore();
+  }
   stopProcess();
   if (terminal_) terminal_->enter();
   {
     // The screen was cleared and may have changed size meanwhile.
     std::lock_guard lock(mutex_);
+    hurry_ = false;
     suspended_ = false;
     resize_ = true;
   }
@@ -150,8 +162,18 @@ void TermSink::writerLoop() {
     // One write for the frame; on a full terminal the writer waits here,
     // while the PC's thread goes on filling the slot.
     if (!out.empty()) {
-      if (writeAll(out_, out.data(), out.size(), -1, &quitting_)) bytes_ += out.size();
-      else broken = true;
+      std::size_t written = 0;
+      bool whole = writeAll(out_, out.data(), out.size(), -1, &hurry_, &written);
+      bytes_ += written;
+      if (!whole && hurry_) {
+        // Given up on the way out: the sequence it stands in is finished
+        // by the restore, and what the terminal shows is not known.
+        std::lock_guard lock(mutex_);
+        cut_ = out.substr(written, sequenceEnd(out.data(), out.size(), written) - written);
+        renderer_.invalidate();
+      } else if (!whole) {
+        broken = true;
+      }
     }
     ++drawn_;
     if (maxFps_ > 0) {

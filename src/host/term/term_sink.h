@@ -57,8 +57,9 @@ class TermSink : public pc::Sink {
 
   // The terminal changed size: the writer reads it anew and redraws.
   void resized() { resize_ = true; wake_.notify_one(); }
-  // Ends the writer: it finishes the frame it writes (for at most a second
-  // on a terminal that takes nothing) and draws no other.
+  // Ends the writer: it finishes the frame it writes (for at most
+  // kFinishMs on a terminal that takes nothing, and then leaves what ends
+  // the sequence it cut to the terminal's restore) and draws no other.
   void finish();
 
   // For tests and the figures.
@@ -89,7 +90,11 @@ class TermSink : public pc::Sink {
   bool writing_ = false;
   bool quit_ = false;
   bool suspended_ = false;  // the writer writes nothing
-  std::atomic<bool> quitting_{false};
+  // The writer is to be done soon (the end, a stop): it gives up a frame
+  // the terminal does not take within kFinishMs, and leaves in cut_ the
+  // bytes that finish the sequence it stopped in.
+  std::atomic<bool> hurry_{false};
+  std::string cut_;
   int maxFps_ = 0;
   std::atomic<bool> resize_{true};
   std::atomic<std::uint64_t> taken_{0}, drawn_{0}, bytes_{0};

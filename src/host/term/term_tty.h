@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <string>
 
 namespace host::term {
 
@@ -14,12 +15,28 @@ namespace host::term {
 inline constexpr char kEnterScreen[] = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
 inline constexpr char kLeaveScreen[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
 
+// Cancels an escape sequence that was cut off (CAN): a terminal that was
+// inside one goes back to its ground state; outside one it does nothing.
+inline constexpr char kCancel[] = "\x18";
+
+// How long a terminal that takes nothing holds up the way out: the writer
+// finishes its frame for at most kFinishMs after it is told to stop, the
+// way back (the restore) is tried for kRestoreMs, and then the bytes the
+// terminal has not taken are discarded to make room for it (see restore()).
+inline constexpr int kFinishMs = 1000;
+inline constexpr int kRestoreMs = 500;
+
 // Writes all of [data, data+n) to fd, waiting up to timeoutMs in total for
 // a terminal that is slow to take it (timeoutMs < 0: as long as it takes);
-// once *quit turns true, for at most a second more. False when it could
-// not write it all.
+// once *quit turns true, for at most kFinishMs more. False when it could
+// not write it all; *written (if given) is how much it wrote.
 bool writeAll(int fd, const char* data, std::size_t n, int timeoutMs,
-              const std::atomic<bool>* quit = nullptr);
+              const std::atomic<bool>* quit = nullptr, std::size_t* written = nullptr);
+
+// In a stream of escape sequences (ESC [ ... final byte) and UTF-8 text:
+// the end of the sequence or character that offset `at` falls inside, `at`
+// itself where a new one starts there. [at, end) is what finishes a cut.
+std::size_t sequenceEnd(const char* data, std::size_t n, std::size_t at);
 
 class TerminalState {
  public:
@@ -29,14 +46,24 @@ class TerminalState {
   ~TerminalState() { restore(); }
   TerminalState(const TerminalState&) = delete;
   TerminalState& operator=(const TerminalState&) = delete;
-  void restore();  // once; later calls do nothing until enter()
-  void enter();    // the demo's modes and screen again, after a restore()
+  // Once; later calls do nothing until enter(). It sends what ends a cut
+  // sequence (see cut()) and the way back to the main screen; on a terminal
+  // that takes none of it within kRestoreMs, it discards what the terminal
+  // has not taken of the frames (tcflush: they would only have been drawn
+  // on the alternate screen that the way back leaves) and sends a CAN, for
+  // a sequence the discard cut, and the way back into the room that made.
+  void restore();
+  void enter();  // the demo's modes and screen again, after a restore()
+  // The writer gave up in the middle of a sequence: `rest` finishes it,
+  // and goes ahead of the way back.
+  void cut(std::string rest) { cut_ = std::move(rest); }
 
  private:
   int tty_, out_;
   termios saved_{};
   bool haveSaved_ = false;
   bool active_ = false;
+  std::string cut_;
 };
 
 }  // namespace host::term
