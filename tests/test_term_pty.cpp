@@ -218,7 +218,9 @@ TEST(TermSink, RedrawsAtTheNewSizeOnAResize) {
     auto l = host::term::fitPicture({s.cols, s.rows});
     if (s.notice) {
       EXPECT_NE(screen.at(0, 0).glyph, " ");
-      for (auto [col, row] : screen.written) EXPECT_EQ(row, 0);
+      std::size_t chars = 0;
+      for (const std::string& line : host::term::noticeLines(s.cols, s.rows)) chars += line.size();
+      EXPECT_EQ(screen.written.size(), chars) << "the notice alone";
     } else {
       EXPECT_EQ(screen.written.size(), std::size_t(l.width) * l.height);
       EXPECT_EQ(screen.written.begin()->first, l.left);
@@ -257,7 +259,8 @@ struct PtyRun {
 // Runs smallProgram through the terminal entry in a child whose controlling
 // terminal is a new pty, ends it with `end` once it has drawn, and returns
 // the exit status and everything the terminal was sent.
-PtyRun runInPty(int frames, const std::function<void(pid_t, int master)>& end) {
+PtyRun runInPty(int frames, const std::function<void(pid_t, int master)>& end,
+                std::vector<std::string> args = {}) {
   PtyRun r;
   Pty pty(80, 25);
   if (pty.master < 0) return r;
@@ -275,9 +278,11 @@ PtyRun runInPty(int frames, const std::function<void(pid_t, int master)>& end) {
     dup2(pty.slave, 2);
     if (pty.slave > 2) close(pty.slave);
     setenv("COLORTERM", "truecolor", 1);
-    char name[] = "vgademo-term";
-    char* argv[] = {name, nullptr};
-    _exit(vgademo::run(smallProgram, 1, argv));
+    args.insert(args.begin(), "vgademo-term");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    _exit(vgademo::run(smallProgram, int(args.size()), argv.data()));
   }
   auto deadline = std::chrono::steady_clock::now() + 30s;
   bool ended = false;
@@ -372,6 +377,35 @@ TEST(TermRun, RefusesAnOutputThatIsNoTerminal) {
   std::string message(buf, std::size_t(e));
   EXPECT_NE(message.find("vgademo-term: standard output is not a terminal"), std::string::npos) << message;
   EXPECT_EQ(message.find('\n'), message.size() - 1) << "one line";
+}
+
+// The figures' file: one that cannot be made is refused before the
+// terminal is touched (status 2); one whose write fails at the end is told
+// once the terminal is back (status 1). Either way in one line that names it.
+TEST(TermRun, StatsThatCannotBeWrittenAreToldWithTheirStatus) {
+  struct Case {
+    std::string file;
+    int status;
+    bool ran;
+  } cases[] = {
+      {"/nonexistent-dir/stats.txt", 2, false},
+      {"/", 2, false},  // a directory
+      {"/dev/full", 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    PtyRun r = runInPty(c.ran ? 40 : 0, nullptr, {"--stats=" + c.file});
+    ASSERT_NE(r.status, -2) << "did not end";
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_TRUE(r.termiosRestored);
+    EXPECT_EQ(r.output.find("\x1b[?1049h") != std::string::npos, c.ran);
+    std::string message = "vgademo-term: cannot write the figures to " + c.file + ": ";
+    std::size_t at = r.output.find(message);
+    ASSERT_NE(at, std::string::npos) << r.output.substr(r.output.size() - std::min<std::size_t>(r.output.size(), 200));
+    if (c.ran) {
+      EXPECT_GT(at, r.output.rfind("\x1b[?1049l")) << "told after the terminal is back";
+    }
+  }
 }
 
 // --- Suspended and continued ---------------------------------------------------

@@ -354,23 +354,72 @@ TEST(TermRenderer, QuadrantsPickTheClosestTwoColourSplit) {
   EXPECT_LE(worse, std::sqrt(12.0));
 }
 
-TEST(TermRenderer, ATooSmallTerminalGetsOneLineUntilResized) {
+// The notice says in the room there is what is wrong, wrapped at words,
+// and then nothing more until the terminal is resized.
+TEST(TermRenderer, ATooSmallTerminalGetsANoticeThatFitsUntilResized) {
+  const std::string full = "is too small for the picture: make it at least 24x9.";
+  struct Case {
+    int cols, rows;
+    std::string text;  // the notice read back, its lines joined by spaces
+  } cases[] = {
+      {20, 6, "The terminal (20x6) " + full},
+      {80, 8, "The terminal (80x8) " + full},
+      {23, 2, "Too small (23x2): make it 24x9 or more."},
+      {23, 1, "Too small: needs 24x9"},
+      {10, 1, "Too small"},
+      {4, 2, "Too smal"},  // the shortest form, cut to the rows
+      {3, 1, "Too"},
+      {1, 1, "T"},
+  };
   Frame f = randomFrame(4);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows));
+    Renderer r(ColorMode::TrueColor, Blocks::Half, Geometry{c.cols, c.rows});
+    Screen s = renderOnce(r, f, Screen(c.cols, c.rows));
+    EXPECT_TRUE(s.errors.empty()) << s.errors.front();
+    std::string text;
+    for (int row = 0; row < c.rows; ++row) {
+      std::string line;
+      for (int col = 0; col < c.cols; ++col) line += s.at(col, row).glyph;
+      line.erase(line.find_last_not_of(' ') + 1);
+      if (!line.empty()) text += (text.empty() ? "" : " ") + line;
+    }
+    EXPECT_EQ(text, c.text);
+    std::string out;
+    r.render(f.video.data(), f.dac.data(), out);
+    EXPECT_EQ(out, "");
+  }
+
   Renderer r(ColorMode::TrueColor, Blocks::Half, Geometry{20, 6});
   Screen s = renderOnce(r, f, Screen(20, 6));
-  EXPECT_TRUE(s.errors.empty());
-  std::string line;
-  for (int col = 0; col < 20; ++col) line += s.at(col, 0).glyph;
-  EXPECT_EQ(line, "The terminal (20x6) ");
-  for (auto [col, row] : s.written) EXPECT_EQ(row, 0);
-  std::string out;
-  r.render(f.video.data(), f.dac.data(), out);
-  EXPECT_EQ(out, "");
-
   r.resize(Geometry{80, 25});
   s = renderOnce(r, f, Screen(80, 25));
   EXPECT_EQ(s.clears, 1);
   expectHalfBlocks(r, s, f, 1.8);
+}
+
+// Past the cap on the picture's size the picture stops growing and stays
+// in the middle of the terminal.
+TEST(TermRenderer, AHugeTerminalGetsTheCappedPictureCentred) {
+  Frame f = randomFrame(5);
+  struct Case {
+    Geometry g;
+    int width, height;
+  } cases[] = {{{1200, 300}, 800, 300}, {{2000, 600}, 1000, 375}, {{1100, 1000}, 1000, 375}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.g.cols) + "x" + std::to_string(c.g.rows));
+    Renderer r(ColorMode::Palette256, Blocks::Half, c.g);
+    const auto& l = r.layout();
+    EXPECT_EQ(l.width, c.width);
+    EXPECT_EQ(l.height, c.height);
+    EXPECT_EQ(l.left, (c.g.cols - c.width) / 2);
+    EXPECT_EQ(l.top, (c.g.rows - c.height) / 2);
+    Screen s = renderOnce(r, f, Screen(c.g.cols, c.g.rows));
+    EXPECT_TRUE(s.errors.empty()) << s.errors.front();
+    ASSERT_EQ(s.written.size(), std::size_t(c.width) * c.height);
+    EXPECT_EQ(s.written.begin()->first, l.left);
+    EXPECT_EQ(s.written.rbegin()->first, l.left + c.width - 1);
+  }
 }
 
 TEST(TermKeys, BytesBecomeTheWindowsKeyCodes) {

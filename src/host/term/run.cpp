@@ -1,10 +1,12 @@
 // The terminal front end (vgademo-term for the demo): the program on the PC
 // in real time, drawn into the terminal it was started in (see
 // term_sink.h). Exit status 0 when the program ended or was stopped, 1 when
-// standard output is no terminal, 2 for a bad option.
+// standard output is no terminal or the figures could not be written at
+// the end, 2 for a bad option or a --stats file that cannot be created.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,7 +32,8 @@ constexpr char kUsage[] =
     "  per cell where the terminal's font has them. Ctrl+C ends it; SIGTSTP\n"
     "  (the shell's suspend) gives the terminal back until the program is continued.\n"
     "  --fps=N: draw at most N frames a second (1..70), for a slow link.\n"
-    "  --stats=FILE: at the end, the frames taken and drawn and the bytes written.\n";
+    "  --stats=FILE: at the end, the frames taken and drawn and the bytes written\n"
+    "  (FILE is made at the start: status 2 when it cannot be, 1 when the end's write fails).\n";
 
 struct Options {
   term::ColorMode colors;
@@ -124,9 +127,17 @@ int vgademo::run(void (*program)(), int argc, char** argv) {
                  self);
     return 1;
   }
+  // The figures' file is made before the run, so that a place it cannot be
+  // written to is told at once instead of after the whole run.
+  std::FILE* stats = nullptr;
+  if (!o.stats.empty() && !(stats = std::fopen(o.stats.c_str(), "we"))) {
+    std::fprintf(stderr, "%s: cannot write the figures to %s: %s\n", self, o.stats.c_str(), std::strerror(errno));
+    return 2;
+  }
   int out = openWriter();
   if (out < 0) {
     std::fprintf(stderr, "%s: cannot write to the terminal\n", self);
+    if (stats) std::fclose(stats);
     return 1;
   }
   installStopSignals();
@@ -160,13 +171,22 @@ int vgademo::run(void (*program)(), int argc, char** argv) {
   notices.tell();
   if (!error.empty()) {
     std::fprintf(stderr, "%s: %s\n", self, error.c_str());
+    if (stats) std::fclose(stats);
     return 1;
   }
-  if (!o.stats.empty()) {
-    if (FILE* f = std::fopen(o.stats.c_str(), "w")) {
-      std::fprintf(f, "frames_taken %llu\nframes_drawn %llu\nbytes %llu\n", (unsigned long long)taken,
-                   (unsigned long long)drawn, (unsigned long long)bytes);
-      std::fclose(f);
+  if (stats) {
+    std::fprintf(stats, "frames_taken %llu\nframes_drawn %llu\nbytes %llu\n", (unsigned long long)taken,
+                 (unsigned long long)drawn, (unsigned long long)bytes);
+    // A full disk shows only when the bytes leave the buffer.
+    bool written = std::fflush(stats) == 0 && !std::ferror(stats);
+    int why = errno;
+    if (std::fclose(stats) != 0 && written) {
+      written = false;
+      why = errno;
+    }
+    if (!written) {
+      std::fprintf(stderr, "%s: cannot write the figures to %s: %s\n", self, o.stats.c_str(), std::strerror(why));
+      return 1;
     }
   }
   return 0;

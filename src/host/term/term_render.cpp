@@ -106,11 +106,14 @@ Layout fitPicture(const Geometry& g) {
   double aspect = 2.0;
   if (g.xpixel > 0 && g.ypixel > 0)
     aspect = std::clamp(double(g.ypixel) * g.cols / (double(g.xpixel) * g.rows), 0.25, 8.0);
-  int w = int(std::lround(g.rows * aspect * 4.0 / 3.0));
-  int h = g.rows;
-  if (w > g.cols) {
-    w = g.cols;
-    h = std::min(g.rows, int(std::lround(g.cols * 3.0 / (4.0 * aspect))));
+  // The picture fits the terminal, up to the cap on its size, and is
+  // centred in the whole terminal.
+  int cols = std::min(g.cols, kMaxPictureCols), rows = std::min(g.rows, kMaxPictureRows);
+  int w = int(std::lround(rows * aspect * 4.0 / 3.0));
+  int h = rows;
+  if (w > cols) {
+    w = cols;
+    h = std::min(rows, int(std::lround(cols * 3.0 / (4.0 * aspect))));
   }
   l.width = std::max(w, 1);
   l.height = std::max(h, 1);
@@ -140,10 +143,11 @@ Renderer::Axis Renderer::makeAxis(int vga, int shown) {
 }
 
 void Renderer::resize(const Geometry& g) {
-  // Bounds the buffers whatever the terminal claims.
+  // The buffers are bounded by the picture's cap (see fitPicture), whatever
+  // the terminal claims.
   geometry_ = g;
-  geometry_.cols = std::clamp(g.cols, 0, 1000);
-  geometry_.rows = std::clamp(g.rows, 0, 500);
+  geometry_.cols = std::max(g.cols, 0);
+  geometry_.rows = std::max(g.rows, 0);
   layout_ = fitPicture(geometry_);
   int perCellX = blocks_ == Blocks::Quadrant ? 2 : 1;
   subW_ = layout_.tooSmall ? 0 : layout_.width * perCellX;
@@ -272,13 +276,55 @@ void Renderer::makeCells() {
   }
 }
 
+std::vector<std::string> noticeLines(int cols, int rows) {
+  std::vector<std::string> lines;
+  if (cols <= 0 || rows <= 0) return lines;
+  std::string size = std::to_string(cols) + "x" + std::to_string(rows);
+  std::string least = std::to_string(kMinPictureCols) + "x" + std::to_string(kMinPictureRows);
+  // The longest form that fits, word by word over the lines; a word wider
+  // than the terminal is broken, and the shortest form is cut to the rows.
+  const std::string forms[] = {
+      "The terminal (" + size + ") is too small for the picture: make it at least " + least + ".",
+      "Too small (" + size + "): make it " + least + " or more.",
+      "Too small: needs " + least,
+      "Too small",
+  };
+  for (const std::string& text : forms) {
+    lines.clear();
+    std::size_t at = 0;
+    while (at < text.size()) {
+      std::size_t end = text.find(' ', at);
+      std::string word = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      at = end == std::string::npos ? text.size() : end + 1;
+      while (!word.empty()) {
+        std::size_t room = lines.empty() ? 0 : std::size_t(cols) - lines.back().size();
+        if (!lines.empty() && !lines.back().empty() && word.size() + 1 <= room) {
+          lines.back() += " " + word;
+          word.clear();
+        } else if (!lines.empty() && lines.back().empty()) {
+          std::size_t take = std::min(word.size(), std::size_t(cols));
+          lines.back() = word.substr(0, take);
+          word.erase(0, take);
+        } else {
+          lines.emplace_back();
+        }
+      }
+    }
+    if (int(lines.size()) <= rows) return lines;
+  }
+  lines.resize(std::size_t(rows));
+  return lines;
+}
+
 void Renderer::emitNotice(std::string& out) {
-  std::string text = "The terminal (" + std::to_string(geometry_.cols) + "x" +
-                     std::to_string(geometry_.rows) + ") is too small for the picture: make it at least " +
-                     std::to_string(kMinPictureCols) + "x" + std::to_string(kMinPictureRows) + ".";
-  if (int(text.size()) > geometry_.cols) text.resize(std::size_t(std::max(geometry_.cols, 0)));
-  out += "\x1b[0m\x1b[2J\x1b[1;1H";
-  out += text;
+  out += "\x1b[0m\x1b[2J";
+  std::vector<std::string> lines = noticeLines(geometry_.cols, geometry_.rows);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    out += "\x1b[";
+    appendInt(out, int(i) + 1);
+    out += ";1H";
+    out += lines[i];
+  }
   sgrFg_ = sgrBg_ = -1;
   noticeShown_ = true;
 }

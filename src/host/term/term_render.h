@@ -39,9 +39,19 @@ struct Layout {
 };
 Layout fitPicture(const Geometry& g);
 
-// Below this picture size (cells) only a one-line notice is shown.
+// Below this picture size (cells) only a notice is shown (noticeLines).
 inline constexpr int kMinPictureCols = 24;
 inline constexpr int kMinPictureRows = 9;
+// The picture grows no larger than this (cells), which bounds the
+// renderer's buffers on a terminal of any size; it stays centred.
+inline constexpr int kMaxPictureCols = 1000;
+inline constexpr int kMaxPictureRows = 500;
+
+// The too-small notice for a terminal of cols x rows, as the lines shown
+// from its top left: the whole sentence where it fits word-wrapped, else a
+// shorter form, else the shortest cut to the rows. No line is wider than
+// cols.
+std::vector<std::string> noticeLines(int cols, int rows);
 
 class Renderer {
  public:
