@@ -130,7 +130,7 @@ TEST(Keyboard, KeysGiveTheBiosWordsOfTheirShiftState) {
       {"Delete", {}, {0x53, true}, 0x53E0, 0x5300},
       {"keypad 8, Num Lock on", {}, {0x48}, 0x4838, 0x4838},
       {"Shift+keypad 8", {kLShift}, {0x48}, 0x4800, 0x4800},
-      {"keypad 5", {kLShift}, {0x4C}, 0x4C00, -1},
+      {"Shift+keypad 5, Num Lock on", {kLShift}, {0x4C}, 0x4C00, -1},
       {"keypad Enter", {}, {0x1C, true}, 0xE00D, 0x1C0D},
       {"keypad /", {}, {0x35, true}, 0xE02F, 0x352F},
       {"Alt+keypad Enter", {kLAlt}, {0x1C, true}, 0xA600, -1},
