@@ -81,6 +81,12 @@ struct Key {
 constexpr Key kLShift{0x2A}, kRShift{0x36}, kLCtrl{0x1D}, kRCtrl{0x1D, true}, kLAlt{0x38}, kRAlt{0x38, true};
 constexpr Key kCaps{0x3A}, kUp{0x48, true};
 
+// int 16h AH=00h (or 10h, enhanced) when its peek sees a word, -2 when
+// none waits: the read itself would wait for ever.
+int take(bool enhanced = false) { return bioskey(enhanced ? 0x11 : 0x01) ? bioskey(enhanced ? 0x10 : 0x00) : -2; }
+// getch when kbhit says a key waits, -2 otherwise.
+int next() { return kbhit() ? getch() : -2; }
+
 // Holds the modifiers down, presses and releases `key`, releases the
 // modifiers.
 void type(std::initializer_list<Key> mods, Key key) {
@@ -150,7 +156,7 @@ TEST(Keyboard, KeysGiveTheBiosWordsOfTheirShiftState) {
         EXPECT_EQ(keysWaiting(), 0);
         continue;
       }
-      EXPECT_EQ(bioskey(enhanced ? 0x10 : 0x00), want);
+      EXPECT_EQ(take(enhanced), want);
       EXPECT_EQ(keysWaiting(), 0);
     }
   }
@@ -173,7 +179,7 @@ TEST(Keyboard, CapsAndNumLockToggleOnTheirMakeOnly) {
   EXPECT_EQ(bioskey(2), 0x00);
   type({}, {0x1E});
   type({}, {0x48});
-  for (int want : {0x1E41, 0x1E61, 0x4800, 0x1E61, 0x4800}) EXPECT_EQ(bioskey(0), want);
+  for (int want : {0x1E41, 0x1E61, 0x4800, 0x1E61, 0x4800}) EXPECT_EQ(take(), want);
 }
 
 TEST(Keyboard, ShiftFlagsTellTheSidesApartInTheBiosDataArea) {
@@ -211,8 +217,8 @@ TEST(Keyboard, ShiftFlagsTellTheSidesApartInTheBiosDataArea) {
   EXPECT_EQ(bioskey(2), 0xA0);
   type({}, {0x52});
   EXPECT_EQ(bioskey(2), 0xA0);
-  EXPECT_EQ(bioskey(0x10), 0x52E0);
-  EXPECT_EQ(bioskey(0x10), 0x5230);
+  EXPECT_EQ(take(true), 0x52E0);
+  EXPECT_EQ(take(true), 0x5230);
 }
 
 TEST(Keyboard, GetchGivesZeroThenTheScanCodeForKeysWithoutACharacter) {
@@ -227,10 +233,7 @@ TEST(Keyboard, GetchGivesZeroThenTheScanCodeForKeysWithoutACharacter) {
   type({}, {0x0E});
   type({}, {0x0F});
   const int want[] = {0, 72, 3, 0, 84, 0, 0x2D, 13, 27, 8, 9};
-  for (int w : want) {
-    ASSERT_TRUE(kbhit());  // the scan code after a 0 is waiting too
-    EXPECT_EQ(getch(), w);
-  }
+  for (int w : want) EXPECT_EQ(next(), w);  // kbhit sees the scan code after a 0 waiting too
   EXPECT_FALSE(kbhit());
   EXPECT_EQ(keysWaiting(), 0);
 }
@@ -245,10 +248,10 @@ TEST(Keyboard, FifteenWordsFitAndTheSixteenthKeyIsLost) {
   EXPECT_EQ(peekb(0x40, 0x1C), 0x1E + 2 * 15);
   EXPECT_EQ(peekb(0x40, 0x1F), 0x10);  // the first word's scan code
   EXPECT_EQ(peekb(0x40, 0x1E), 'q');
-  for (int i = 0; i < 15; ++i) ASSERT_EQ(bioskey(0), 0x1000 + 0x100 * (i % 10) + "qwertyuiop"[i % 10]);
+  for (int i = 0; i < 15; ++i) ASSERT_EQ(take(), 0x1000 + 0x100 * (i % 10) + "qwertyuiop"[i % 10]);
   EXPECT_TRUE(keyMake(0x2C));
   EXPECT_EQ(peekb(0x40, 0x1A), 0x1E + 2 * 15);  // the ring goes round
-  EXPECT_EQ(bioskey(0), 0x2C7A);
+  EXPECT_EQ(take(), 0x2C7A);
 }
 
 TEST(Keyboard, PushKeyStoresTheWordOfTheKeyThatTypesTheCharacter) {
@@ -258,14 +261,14 @@ TEST(Keyboard, PushKeyStoresTheWordOfTheKeyThatTypesTheCharacter) {
                                        {0xC8, 0x00C8}};
   for (auto [code, word] : cases) {
     ASSERT_TRUE(pushKey(code));
-    EXPECT_EQ(bioskey(0), word) << code;
+    EXPECT_EQ(take(), word) << code;
   }
   EXPECT_FALSE(pushKey(-1));
   EXPECT_FALSE(pushKey(256));
   ASSERT_TRUE(pushKey(0));  // no key of its own: the word 0000h
   EXPECT_EQ(bioskey(1), -1);
-  EXPECT_EQ(getch(), 0);
-  EXPECT_EQ(getch(), 0);
+  EXPECT_EQ(next(), 0);
+  EXPECT_EQ(next(), 0);
 }
 
 namespace {
@@ -320,8 +323,8 @@ TEST(Keyboard, AProgramsHandlerSeesEachScanCodeByteAtItsFrameAndMayChain) {
   }
   EXPECT_EQ(inp(0x60), 0x1E);  // port 60h keeps the last byte
   // The BIOS, chained to, translated them.
-  EXPECT_EQ(bioskey(0x10), 0x48E0);
-  EXPECT_EQ(bioskey(0x10), 0x1E61);
+  EXPECT_EQ(take(true), 0x48E0);
+  EXPECT_EQ(take(true), 0x1E61);
   setvect(9, nullptr);
   EXPECT_NE(getvect(9), chaining);
 }
@@ -347,7 +350,7 @@ TEST(Keyboard, AHandlerThatDoesNotChainKeepsKeysFromTheBiosAndMustAcknowledge) {
   outp(0x20, 0x20);
   setvect(9, bios);
   EXPECT_TRUE(keyMake(0x21));
-  EXPECT_EQ(bioskey(0), 0x2166);
+  EXPECT_EQ(take(), 0x2166);
 }
 
 TEST(Keyboard, HeldKeysAreKnownByPositionAndReleaseKeysLetsThemAllGo) {
@@ -399,7 +402,7 @@ TEST(Keyboard, PollingLoopsReachTheNextFrame) {
     boot(Clock::Virtual, &sink);
     int10(0x13);
     int n = 0;
-    while (sink.frames < 2 && n < 40000) n += 1 + p.poll();
+    for (; sink.frames < 2 && n < 40000; ++n) p.poll();
     EXPECT_EQ(sink.frames, 2u);
     EXPECT_LT(n, 40000);
   }

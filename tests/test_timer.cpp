@@ -139,7 +139,7 @@ TEST(Timer, PollingLoopsReachTheNextFrame) {
     boot(Clock::Virtual, &sink);
     int10(0x13);
     int n = 0;
-    while (sink.frames < 2 && n < 40000) n += 1 + (p.poll() & 0);
+    for (; sink.frames < 2 && n < 40000; ++n) p.poll();
     EXPECT_EQ(sink.frames, 2u);
     EXPECT_LT(n, 40000);
   }

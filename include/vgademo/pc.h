@@ -53,12 +53,14 @@ int kbhit();
 // and then its scan code at the next call for a key without one (arrows,
 // F1, Alt+letter), waiting frame by frame for a key if none is there.
 int getch();
-// int 16h with AH = cmd: 00h waits for and takes a key's word, 01h peeks at
-// it (0 when none waits, ZF set; -1 for word 0000h; paced as kbhit), 02h
-// gives the shift flags at 0040:0017h; the enhanced 10h, 11h and 12h give
-// the grey keys' words with E0h in the character byte (00h from 00h/01h),
-// keys 00h/01h drop (F11, F12...), and 12h 0018h/0096h's held Ctrl, Alt and
-// locks in the high byte. 02h/12h take 1 us; other cmds give 0.
+// int 16h with AH = cmd (Turbo C's bioskey): 00h takes the oldest key's
+// word, waiting frame by frame; 01h gives it without taking it, 0 when none
+// waits (ZF set), -1 for word 0000h, paced as kbhit; 02h the shift flags at
+// 0040:0017h. The enhanced 10h/11h also give what 00h/01h drop (F11, F12,
+// Ctrl+Up, Alt+arrows) and the grey keys with E0h in the character byte
+// (00h from 00h/01h); 12h adds the held left/right Ctrl and Alt and the
+// lock keys (0018h, 0096h) in the high byte. 02h/12h take 1 us; other cmds
+// give 0.
 int bioskey(int cmd);
 // An interrupt handler: a function the interrupt calls.
 using InterruptHandler = void (*)();
@@ -80,7 +82,8 @@ int keyDown(UI key);
 UC peekb(UI seg, UI off);
 // int 1Ah: AH = 00h gives the tick count (18.2065 a second since boot,
 // 0..1800AFh) in CX:DX and returns AL = 1 once a midnight passed, clearing
-// it; AH = 01h sets the count from CX:DX (modulo 1800B0h). 1 us each.
+// it; AH = 01h sets the count from CX:DX (modulo 1800B0h); other AH do
+// nothing. 1 us each.
 UI int1a(UI ax, UI& cx, UI& dx);
 // The tick count by int 1Ah: cmd 1 sets it to newtime (and returns 0), any
 // other cmd reads it (the midnight flag is cleared and lost, as it was).
