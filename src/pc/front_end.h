@@ -93,8 +93,13 @@ double seconds();                 // PC time in seconds
 int mode();                       // current video mode (3 at power-on)
 std::uint64_t frames();           // frames handed over since mode 13h
 const UC* dac();                  // the DAC's 768 stored components
-bool pushKey(int code);           // a key press; false when the buffer is full
-int keysWaiting();
+// A character (0..255) straight into the BIOS buffer, as the word the key
+// that types it gives (the first of the BIOS's tables, alone, with Shift or
+// with Ctrl, to have it: ' ' 3920h, 'A' 1E41h, 3 2E03h; scan code 0 for a
+// character no key types, 0000h for 0); false when the buffer is full or
+// the code is not a character. For front ends not yet sending scan codes.
+bool pushKey(int code);
+int keysWaiting();                // words in the BIOS buffer, of any kind
 
 // --- Input from the host -------------------------------------------------------
 // Front ends call these at a frame's hand-over (a scripted run at a frame's
@@ -105,11 +110,14 @@ int keysWaiting();
 // (01h..58h); `extended` for the grey keys whose codes follow an E0h prefix
 // (the arrows, Insert..Page Down, right Ctrl and Alt, keypad Enter and /).
 // A make without a break in between is typematic repeat. The keyboard
-// interrupt (the BIOS's, or the program's own handler) runs at once.
-// keyMake returns whether a word entered the BIOS buffer.
+// interrupt (the BIOS's, or the program's own handler) runs at once, once
+// per byte. keyMake returns whether a word entered the BIOS buffer; a scan
+// code outside 01h..7Fh is no key and sends nothing. Reserved keys are the
+// front end's to keep: what is passed here reaches the program.
 bool keyMake(int scan, bool extended = false);
 void keyBreak(int scan, bool extended = false);
-// The host's window lost the focus: every key held goes up.
+// The host's window lost the focus: every key held goes up, a break for
+// each (plain keys by scan code, then grey keys).
 void releaseKeys();
 // The mouse as the host's pointer over the picture: its position in the
 // picture's pixels (x 0..319, y 0..199; a position outside is allowed and

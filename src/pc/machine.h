@@ -14,6 +14,7 @@
 #include "pc/keyboard.h"
 #include "pc/front_end.h"
 #include "pc/port61.h"
+#include "pc/timer.h"
 
 namespace pc {
 
@@ -27,13 +28,12 @@ struct Machine {
   Ticks nextSync = kNever;   // real time: the look at the host clock after boot
   std::uint64_t retraces = 0;
   std::uint64_t frames = 0;  // handed over since mode 13h was entered
-  std::uint64_t kbhitMark = 0;
-  bool kbhitMarked = false;
   int mode = 3;
   Crt crt;
   SystemControl port61;
   Dac dac;
-  KeyBuffer keys;
+  Keyboard keys;
+  Timer timer;
   std::uint32_t randNext = 1;
   // Real time only (null in virtual time):
   HostTime* host = nullptr;

@@ -14,6 +14,8 @@ UC readPort(UI port, Ticks t) {
     case 0x3C9: return m.dac.readData();
     case 0x3C7: return m.dac.state();
     case 0x3C8: return m.dac.writeIndex;
+    case 0x60: return m.keys.port60;
+    case 0x40: return pitRead(t);
     default: return 0xFF;  // nothing answers on the bus
   }
 }
@@ -26,6 +28,10 @@ void outp(UI port, UC value) {
     case 0x3C7: m.dac.setReadIndex(value); break;
     case 0x3C9: m.dac.writeData(value); break;
     case 0x61: m.port61.write(value); break;
+    case 0x20:  // the PIC: a non-specific EOI, or the specific one of IRQ 1
+      if (value == 0x20 || value == 0x61) keyboardEoi();
+      break;
+    case 0x43: pitControl(value, m.now); break;
     default: break;
   }
   advance(kPortTicks);
