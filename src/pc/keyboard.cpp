@@ -46,8 +46,6 @@ bool pushKey(int code) { return m.keys.push(code); }
 bool keyMake(int, bool) { return false; }
 void keyBreak(int, bool) {}
 void releaseKeys() {}
-void mouseMoveTo(int, int) {}
-void mouseButtons(unsigned) {}
 int keysWaiting() { return m.keys.count; }
 
 }  // namespace pc

@@ -12,6 +12,7 @@
 #include "pc/crt.h"
 #include "pc/dac.h"
 #include "pc/keyboard.h"
+#include "pc/mouse.h"
 #include "pc/front_end.h"
 #include "pc/port61.h"
 
@@ -34,6 +35,7 @@ struct Machine {
   SystemControl port61;
   Dac dac;
   KeyBuffer keys;
+  MouseDriver mouse;
   std::uint32_t randNext = 1;
   // Real time only (null in virtual time):
   HostTime* host = nullptr;
