@@ -218,10 +218,11 @@ void mouseMoveTo(int x, int y) {
 
 void mouseButtons(unsigned buttons) {
   buttons &= 7;
+  unsigned changed = d.buttons ^ buttons;
   for (int b = 0; b < 3; ++b) {
-    bool was = (d.buttons >> b) & 1, is = (buttons >> b) & 1;
-    if (was == is) continue;
-    if (is) {
+    unsigned bit = 1u << b;
+    if (!(changed & bit)) continue;
+    if (buttons & bit) {
       ++d.presses[b];
       d.pressX[b] = reportX();
       d.pressY[b] = reportY();
