@@ -378,3 +378,35 @@ TEST(Mouse, EachCallTakesEightBusCyclesAndAPollingLoopSeesTheNextFrame) {
   EXPECT_GE(now(), sink.last + kMouseCallTicks);
   EXPECT_LE(now(), sink.last + 2 * kMouseCallTicks);
 }
+
+TEST(MouseCursor, EachFrameShowsItWhereTheProgramLastReadIt) {
+  // A front end that moves the pointer at every frame start, and keeps the
+  // frames handed over.
+  struct MovingPointer : Sink {
+    std::vector<std::vector<UC>> screens;
+    void frame(const Frame& f) override {
+      screens.emplace_back(f.video, f.video + kScreenBytes);
+      mouseMoveTo(int(10 * f.number), int(5 * f.number));
+    }
+  } sink;
+  boot(Clock::Virtual, &sink);
+  int10(0x13);
+  std::vector<UC> bg = fillBackground();
+  call(0x00);
+  call(0x01);
+  // A program that polls the position; before frame n it last read lastRead[n].
+  std::vector<Pos> lastRead;
+  for (int calls = 0; sink.screens.size() < 6 && calls < 100000; ++calls) {
+    Pos p = position();
+    lastRead.resize(sink.screens.size() + 1);
+    lastRead[sink.screens.size()] = p;
+  }
+  ASSERT_EQ(sink.screens.size(), 6u);
+  for (std::size_t n = 0; n < sink.screens.size(); ++n) {
+    Pos p = lastRead[n];
+    EXPECT_TRUE(sink.screens[n] == withArrowAt(bg, p.x / 2, p.y)) << "frame " << n;
+    if (n > 0) {
+      EXPECT_EQ(p, (Pos{int(20 * (n - 1)), int(5 * (n - 1))})) << "frame " << n;
+    }
+  }
+}
