@@ -72,8 +72,14 @@ bool screenIs(const std::vector<UC>& want) { return std::memcmp(video(), want.da
 }  // namespace
 
 TEST(Mouse, ResetReportsTheDriverAndRestoresItsDefaults) {
-  bootMode13();
+  boot(Clock::Virtual);
+  int10(0x13);
+  mouseMoveTo(3, 4);
+  mouseButtons(1);
+  mouseButtons(0);
+  EXPECT_FALSE(mouseInUse());  // the host's events are not the program's calls
   MouseRegs r = call(0x00);
+  EXPECT_TRUE(mouseInUse());
   EXPECT_EQ(r.ax, 0xFFFF);
   EXPECT_EQ(r.bx, 3);
   EXPECT_EQ(position(), (Pos{320, 100}));  // the power-on state is the reset's
@@ -88,6 +94,7 @@ TEST(Mouse, ResetReportsTheDriverAndRestoresItsDefaults) {
   std::vector<UC> clear(kScreenBytes, 0);
   ASSERT_FALSE(screenIs(clear));
   call(0x00);
+  EXPECT_TRUE(mouseInUse());
   EXPECT_FALSE(mouseCursorShown());
   EXPECT_TRUE(screenIs(clear));  // hidden, its background put back
   EXPECT_EQ(position(), (Pos{320, 100}));

@@ -122,6 +122,10 @@ void mouseButtons(unsigned buttons);
 // Whether the driver draws its cursor now (the program shows it, in mode
 // 13h): the host's own pointer is then best hidden over the picture.
 bool mouseCursorShown();
+// Whether the program has called the mouse driver (int 33h) since power-on:
+// a program that never does reads no mouse, and a front end may give a
+// click or tap to it another way.
+bool mouseInUse();
 
 inline constexpr double ticksToSeconds(Ticks t) { return double(t) / (kTicksPerUs * 1e6); }
 

@@ -119,6 +119,7 @@ void clampPosition() {
 void reset() {
   restore();
   MouseDriver fresh;
+  fresh.called = true;
   fresh.buttons = d.buttons;  // the buttons stay as the hand holds them
   fresh.hostKnown = d.hostKnown;
   fresh.hostX = d.hostX;
@@ -152,6 +153,7 @@ void buttonEvents(MouseRegs& r, UI* counts, int* xs, int* ys) {
 }  // namespace
 
 void int33(MouseRegs& r) {
+  d.called = true;
   switch (r.ax) {
     case 0x00:
       reset();
@@ -236,5 +238,6 @@ void mouseButtons(unsigned buttons) {
 }
 
 bool mouseCursorShown() { return wantsCursor(); }
+bool mouseInUse() { return d.called; }
 
 }  // namespace pc

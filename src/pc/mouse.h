@@ -33,6 +33,7 @@ struct MouseDriver {
   // The position in the driver's virtual pixels and the ranges it is held in.
   int x = 320, y = 100;
   int minX = 0, maxX = 639, minY = 0, maxY = 199;
+  bool called = false;  // the program has called int 33h since power-on
   int flag = -1;  // the internal cursor flag: the cursor is shown while it is 0
   unsigned buttons = 0;  // as the host holds them: bit 0 left, 1 right, 2 middle
   UI presses[3] = {}, releases[3] = {};
