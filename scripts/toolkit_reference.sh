@@ -16,7 +16,7 @@ end='<!-- reference ends -->'
 
 # Modules in the order a reader meets them; a header not named here comes
 # last, so a new one is listed too.
-order="types pc run glib public palette pcx hanout johab flame drawplas rotplas tembrel wave"
+order="types pc mouse run glib public palette pcx hanout johab flame drawplas rotplas tembrel wave"
 headers=()
 for m in $order; do [[ -f $inc/$m.h ]] && headers+=("$inc/$m.h"); done
 for h in "$inc"/*.h; do

@@ -56,6 +56,7 @@ namespace plasdemo { int reset; }
 namespace pc {  // the front ends' side of the PC
 int boot, Clock, Sink, Frame, HostTime, standardHostTime, Ticks, now, seconds, mode, frames, dac;
 int pushKey, keysWaiting, m, Machine, kKeyBufferSize, fopen, FileOpener, useFileOpener;
+int mouseMoveTo, mouseButtons, mouseCursorShown, mouseInUse, mouseModeSet, MouseDriver, kMouseCallTicks;
 }  // namespace pc
 namespace pcx { int blockLimit; }
 namespace shell { int main, reset; }

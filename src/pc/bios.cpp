@@ -74,6 +74,7 @@ void int10(UI ax) {
     updateNextEvent();
   }
   m.mode = mode;
+  mouseModeSet();
   if (m.sink) m.sink->modeSet(mode);
 }
 

@@ -123,8 +123,17 @@ void releaseKeys();
 // picture's pixels (x 0..319, y 0..199; a position outside is allowed and
 // the driver clamps to its range), and its buttons (bit 0 left, bit 1
 // right, bit 2 middle).
+// A front end that has both to report in one frame reports the position
+// first, so that a press counts where the pointer is.
 void mouseMoveTo(int x, int y);
 void mouseButtons(unsigned buttons);
+// Whether the driver draws its cursor now (the program shows it, in mode
+// 13h): the host's own pointer is then best hidden over the picture.
+bool mouseCursorShown();
+// Whether the program has called the mouse driver (int 33h) since power-on:
+// a program that never does reads no mouse, and a front end may give a
+// click or tap to it another way.
+bool mouseInUse();
 
 inline constexpr double ticksToSeconds(Ticks t) { return double(t) / (kTicksPerUs * 1e6); }
 

@@ -375,8 +375,5 @@ int getch() {
   return w & 0xFF;
 }
 
-// Placeholders until the mouse driver is modelled: the mouse is not there.
-void mouseMoveTo(int, int) {}
-void mouseButtons(unsigned) {}
 
 }  // namespace pc

@@ -12,6 +12,7 @@
 #include "pc/crt.h"
 #include "pc/dac.h"
 #include "pc/keyboard.h"
+#include "pc/mouse.h"
 #include "pc/front_end.h"
 #include "pc/port61.h"
 #include "pc/timer.h"
@@ -34,6 +35,7 @@ struct Machine {
   Dac dac;
   Keyboard keys;
   Timer timer;
+  MouseDriver mouse;
   std::uint32_t randNext = 1;
   // Real time only (null in virtual time):
   HostTime* host = nullptr;
