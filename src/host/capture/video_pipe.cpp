@@ -162,8 +162,18 @@ std::string VideoPipe::write(const UC* video, const UC* dac) {
     rgb_[3 * i + 1] = UC(argb[i] >> 8);
     rgb_[3 * i + 2] = UC(argb[i]);
   }
-  std::string err = writeAll(fd_, rgb_, sizeof rgb_);
+  // A signal to the capture cuts the write short: ffmpeg may never read on.
+  std::string err;
+  for (std::size_t done = 0; done < sizeof rgb_ && err.empty();) {
+    // (A signal after part of a write ends it short, not with EINTR.)
+    if (CaptureSignals::caught()) break;
+    ssize_t n = ::write(fd_, rgb_ + done, sizeof rgb_ - done);
+    if (n > 0) done += std::size_t(n);
+    else if (n < 0 && errno == EINTR && !CaptureSignals::caught()) continue;
+    else err = std::strerror(n < 0 ? errno : EIO);
+  }
   if (err.empty()) return {};
+  if (CaptureSignals::caught()) return CaptureSignals::describe(CaptureSignals::caught());
   // Most often ffmpeg has ended: it could not write the file (a place it may
   // not write, a full disk) and says why.
   wait(5000);
