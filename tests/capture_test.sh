@@ -148,6 +148,7 @@ for signals in 1 2; do
   waitexit "$pid"; rc=$?
   check "wedged ffmpeg ($signals signals): the capture ends with 130" test "$rc" -eq 130
   check "wedged ffmpeg ($signals signals): ffmpeg is ended" gone "$(cat "$fakes/pid")"
+  kill -KILL "$(cat "$fakes/pid")" 2> /dev/null  # when it was not
   check "wedged ffmpeg ($signals signals): no temporary file" test -z "$(ls -A "$out" | grep -v '^err$')"
 done
 check "a second SIGINT ends the capture at once" grep -q '^vgademo-capture: stopped at once by a second signal$' "$work/wedged-2/err"
