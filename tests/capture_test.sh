@@ -58,7 +58,7 @@ if [ -x "$bin/palette-capture" ]; then
   check "the missing-file notice names the program" grep -q '^vgademo-capture: cannot open dezu0.pcx in ' "$work/err"
   cp "$bin/vgademo-capture" "$work/renamed-capture"
   (cd "$work" && ./renamed-capture > /dev/null 2> "$work/err")
-  check "a renamed program's notice names it" grep -q '^renamed-capture: cannot open dezu0.pcx in ' "$work/err"
+  check "a renamed program's notice names it" grep -q '^renamed-capture: cannot open dezu0.pcx in .*; renamed-capture goes on without it$' "$work/err"
 fi
 
 # Outputs that cannot be written: status 1, a message, no partial file.
@@ -176,10 +176,10 @@ mkfifo "$pics/dezu0.pcx"
 (cd "$pics" && timeout 60 "$capture" --trace t.tsv > /dev/null 2> err); rc=$?
 check "a FIFO as picture: the run ends, status 0" test "$rc" -eq 0
 check "a FIFO as picture: told on stderr" test "$(grep -v ' frames, ' "$pics/err")" = \
-  "vgademo-capture: cannot open dezu0.pcx in $(cd "$pics" && pwd -P): not a regular file; the demo goes on without it"
+  "vgademo-capture: cannot open dezu0.pcx in $(cd "$pics" && pwd -P): not a regular file; vgademo-capture goes on without it"
 rm "$pics/dezu0.pcx"
 (cd "$pics" && "$capture" --trace missing.tsv > /dev/null 2> err)
-check "a missing picture: told on stderr" grep -q "cannot open dezu0.pcx in .*: No such file or directory; the demo goes on without it" "$pics/err"
+check "a missing picture: told on stderr" grep -q "cannot open dezu0.pcx in .*: No such file or directory; vgademo-capture goes on without it" "$pics/err"
 check "a FIFO shows as a missing picture" cmp -s "$pics/t.tsv" "$pics/missing.tsv"
 ln -s /dev/zero "$pics/dezu0.pcx"
 (cd "$pics" && "$capture" --trace zero.tsv > /dev/null 2>&1)
