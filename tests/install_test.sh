@@ -33,18 +33,20 @@ check "cmake --install into a fresh prefix" run cmake --install "$build" --prefi
 [ "$failures" -eq 0 ] || finish 1
 # Nothing installed may point back into the source or build tree: their
 # paths as paths, not as parts of longer ones (a tree at /src is not named
-# by share/vgademo/src/).
+# by share/vgademo/src/ nor by ${ROOT}/src): where a path starts (a line's
+# start, a space, a quote, = : ; ( , < > or the flags -I and -L) and ends.
 names_tree() {  # names_tree PATH FILES...: whether a file names PATH or a path under it
   local path=$1; shift
-  grep -rlP -- "(?<![\\w./-])\\Q$path\\E(?![\\w.-])" "$@"
+  grep -rlP -- "(?:^|(?<=[\\s\"'=:;(,<>])|(?<=-I)|(?<=-L))\\Q$path\\E(?![\\w.-])" "$@"
 }
 check "the package names no path of the tree" \
   bash -c "$(declare -f names_tree)"'; ! names_tree "$1" "$3/lib/cmake" "$3/lib/pkgconfig" "$3/share/vgademo" && ! names_tree "$2" "$3/lib/cmake" "$3/lib/pkgconfig" "$3/share/vgademo"' _ "$root" "$build" "$prefix"
 # The check itself: a path of the tree is found, a longer path that holds it is not.
 mkdir -p "$work/names"
 printf 'include "%s/cmake/x.cmake"\n' "$root" > "$work/names/named"
-printf 'file share/vgademo%s/x.cpp and %sx/y\n' "$root" "$root" > "$work/names/longer"
-check "a path of the tree is seen as one" bash -c "$(declare -f names_tree)"'; names_tree "$1" "$2/named" > /dev/null && ! names_tree "$1" "$2/longer"' _ "$root" "$work/names"
+printf 'Cflags: -I%s/include\n' "$build" > "$work/names/flag"
+printf 'file share/vgademo%s/x.cpp, ${ROOT}%s/y and %sx/y\n' "$root" "$root" "$root" > "$work/names/longer"
+check "a path of the tree is seen as one" bash -c "$(declare -f names_tree)"'; names_tree "$1" "$2/named" > /dev/null && names_tree "$3" "$2/flag" > /dev/null && ! names_tree "$1" "$2/longer"' _ "$root" "$work/names" "$build"
 
 # The one-file program, copied out of the tree, built with CMake.
 cp -r tests/install "$work/probe"
