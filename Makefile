@@ -45,7 +45,7 @@ test-asan:
 # The headers, libraries, CMake package and pkg-config modules into PREFIX.
 PREFIX ?= /usr/local
 install: build
-	cmake --install build/release --prefix $(PREFIX)
+	cmake --install build/release --prefix "$(PREFIX)"
 
 # Every program's web page, one self-contained file each: build/web/NAME.html
 # (vgademo.html for the demo), from a configure of the project that builds

@@ -118,17 +118,23 @@ class CaptureSink : public ScriptedRun {
 CaptureResult runCapture(const CaptureOptions& o, void (*program)()) {
   CaptureResult r;
   CaptureSignals signals;
+  // A signal while an output is opened (a FIFO waiting for its reader) is
+  // what stopped the run.
+  auto stopped = [&r] {
+    if ((r.signal = CaptureSignals::caught())) r.error = CaptureSignals::describe(r.signal) + " (" + r.error + ")";
+    return r;
+  };
   std::unique_ptr<Trace> trace;
   if (!o.trace.empty()) {
     trace = std::make_unique<Trace>();
     r.error = trace->open(o.trace);
-    if (!r.error.empty()) return r;
+    if (!r.error.empty()) return stopped();
   }
   std::unique_ptr<VideoPipe> video;
   if (!o.video.empty()) {
     video = std::make_unique<VideoPipe>();
     r.error = video->start(o.video, o.every);
-    if (!r.error.empty()) return r;
+    if (!r.error.empty()) return stopped();
   }
 
   if (!o.pngDir.empty()) {

@@ -16,7 +16,7 @@ namespace host {
 class VideoPipe {
  public:
   VideoPipe() = default;
-  ~VideoPipe();  // a pipe not finished is closed and its file removed
+  ~VideoPipe();  // a pipe not finished is closed, ffmpeg ended and its file removed
   VideoPipe(const VideoPipe&) = delete;
   VideoPipe& operator=(const VideoPipe&) = delete;
 
@@ -25,12 +25,22 @@ class VideoPipe {
   std::string start(const std::string& path, std::uint64_t every);
   // One frame: kScreenBytes palette indices through the DAC (kPaletteBytes).
   std::string write(const UC* video, const UC* dac);
-  // Ends the stream, waits for ffmpeg and puts the file in place.
+  // Ends the stream, waits for ffmpeg and puts the file in place. A signal
+  // to the capture while it waits ends ffmpeg (SIGTERM, and SIGKILL a
+  // second later).
   std::string finish();
 
  private:
+  // Closes the stream and waits `graceMs` for ffmpeg to end (< 0: until a
+  // signal to the capture), then ends it as finish() says.
+  void wait(long graceMs);
+  bool reaped(int options);
+  std::string failure() const;  // what ffmpeg's status and last words say
+
   pid_t pid_ = -1;
+  int status_ = 0;
   int fd_ = -1;
+  int messages_ = -1;  // ffmpeg's standard error
   std::unique_ptr<AtomicFile> file_;
   UC rgb_[kScreenBytes * 3];
 };
