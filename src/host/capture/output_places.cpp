@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <iterator>
+#include <utility>
 
 namespace host {
 
@@ -18,8 +20,16 @@ bool sameFile(const std::string& a, const std::string& b) {
 }
 
 std::string outputsThatCollide(const CaptureOptions& o) {
-  if (!o.trace.empty() && o.trace != "-" && !o.video.empty() && sameFile(o.trace, o.video))
-    return "--trace " + o.trace + " and --video " + o.video + " name the same file";
+  const std::pair<const char*, const std::string*> files[] = {
+      {"--trace", &o.trace}, {"--video", &o.video}, {"--gif", &o.gif}};
+  for (std::size_t i = 0; i < std::size(files); ++i)
+    for (std::size_t j = i + 1; j < std::size(files); ++j) {
+      const std::string &a = *files[i].second, &b = *files[j].second;
+      // The trace's "-" is standard output, not a file.
+      if (a.empty() || b.empty() || (i == 0 && a == "-")) continue;
+      if (sameFile(a, b))
+        return std::string(files[i].first) + " " + a + " and " + files[j].first + " " + b + " name the same file";
+    }
   return {};
 }
 
