@@ -142,6 +142,7 @@ TEST(CaptureOptions, BadOptionsAreRefusedWithTheirReason) {
       {{"--trace"}, "--trace needs a value"},
       {{"--video"}, "--video needs a value"},
       {{"--gif", ""}, "--gif needs a file name"},
+      {{"--video-lossless", "--gif", "g.gif"}, "--video-lossless needs --video FILE"},
       {{"--gif-loop", "-1"}, "--gif-loop takes how many times the GIF plays, 0 (for ever) to 65536, not '-1'"},
       {{"--gif-loop", "65537"}, "--gif-loop takes how many times the GIF plays, 0 (for ever) to 65536, not '65537'"},
       {{"--gif-scale", "0"}, "--gif-scale takes a whole number from 1 to 16, not '0'"},

@@ -134,7 +134,7 @@ CaptureResult runCapture(const CaptureOptions& o, void (*program)()) {
   std::unique_ptr<VideoPipe> video;
   if (!o.video.empty()) {
     video = std::make_unique<VideoPipe>();
-    r.error = video->start(o.video, o.every);
+    r.error = video->start(o.video, o.every, o.videoLossless);
     if (!r.error.empty()) return r;
   }
 

@@ -22,7 +22,7 @@ std::string usage(const std::string& program) {
   std::string indent(program.size() + 8, ' ');  // under the first option
   return "usage: " + program + " [--keys F,F,...] [--png DIR] [--frames A:B] [--every N]\n" + indent +
          "[--trace FILE] [--video FILE] [--max-frames N]\n" + indent +
-         "[--gif FILE] [--gif-loop N] [--gif-scale N]\n"
+         "[--video-lossless] [--gif FILE] [--gif-loop N] [--gif-scale N]\n"
          "The GIF takes every second frame unless --every is given.";
 }
 
@@ -82,6 +82,8 @@ std::optional<CaptureOptions> parseCaptureOptions(const std::vector<std::string>
     } else if (a == "--video") {
       if (!value(o.video)) return std::nullopt;
       if (o.video.empty()) { error = "--video needs a file name"; return std::nullopt; }
+    } else if (a == "--video-lossless") {
+      o.videoLossless = true;
     } else if (a == "--gif") {
       if (!value(o.gif)) return std::nullopt;
       if (o.gif.empty()) { error = "--gif needs a file name"; return std::nullopt; }
@@ -116,6 +118,10 @@ std::optional<CaptureOptions> parseCaptureOptions(const std::vector<std::string>
   if (!keysGiven) o.keys = defaultKeySchedule();
   if (!maxGiven) o.maxFrames = kDefaultMaxFrames;
   if (everyGiven) o.gifEvery = o.every;
+  if (o.videoLossless && o.video.empty()) {
+    error = "--video-lossless needs --video FILE";
+    return std::nullopt;
+  }
   return o;
 }
 

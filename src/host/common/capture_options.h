@@ -17,6 +17,7 @@ struct CaptureOptions {
   std::uint64_t every = 1;
   std::string trace;                  // empty: none; "-": standard output
   std::string video;                  // empty: none
+  bool videoLossless = false;         // --video-lossless: RGB at 320x200, exact
   std::uint64_t maxFrames = 0;        // set by parseCaptureOptions
   std::string gif;                    // empty: none
   unsigned gifLoops = 0;              // times a viewer plays it; 0: for ever
