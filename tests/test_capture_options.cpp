@@ -141,6 +141,12 @@ TEST(CaptureOptions, BadOptionsAreRefusedWithTheirReason) {
       {{"--video", ""}, "--video needs a file name"},
       {{"--trace"}, "--trace needs a value"},
       {{"--video"}, "--video needs a value"},
+      {{"--gif", ""}, "--gif needs a file name"},
+      {{"--video-lossless", "--gif", "g.gif"}, "--video-lossless needs --video FILE"},
+      {{"--gif-loop", "-1"}, "--gif-loop takes how many times the GIF plays, 0 (for ever) to 65536, not '-1'"},
+      {{"--gif-loop", "65537"}, "--gif-loop takes how many times the GIF plays, 0 (for ever) to 65536, not '65537'"},
+      {{"--gif-scale", "0"}, "--gif-scale takes a whole number from 1 to 16, not '0'"},
+      {{"--gif-scale", "17"}, "--gif-scale takes a whole number from 1 to 16, not '17'"},
       // The first fault is the one reported.
       {{"--every", "0", "--bogus"}, every + "'0'"},
       {{"--trace", "t", "--frames", "2:1", "--keys", "x"}, frames + "'2:1'"},
@@ -177,6 +183,42 @@ TEST(CaptureOptions, FramesAndEverySelectFromTheFirstFrameOn) {
       if (o->selected(n)) got.push_back(n);
     EXPECT_EQ(got, c.selected);
   }
+}
+
+// The GIF's own settings, and its step: every second frame unless --every
+// is given, which then steps the GIF as it steps the PNGs and the video.
+TEST(CaptureOptions, GifTakesEverySecondFrameUnlessEveryIsGiven) {
+  struct Case {
+    std::vector<std::string> args;
+    std::uint64_t every, gifEvery;
+    unsigned loops;
+    int scale;
+  };
+  const Case cases[] = {
+      {{"--gif", "g.gif"}, 1, 2, 0, 1},
+      {{"--gif", "g.gif", "--png", "p"}, 1, 2, 0, 1},
+      {{"--every", "1", "--gif", "g.gif"}, 1, 1, 0, 1},
+      {{"--gif", "g.gif", "--every", "3"}, 3, 3, 0, 1},
+      {{"--gif", "g.gif", "--gif-loop", "1", "--gif-scale", "2"}, 1, 2, 1, 2},
+      {{"--gif-loop", "65536", "--gif-scale", "16"}, 1, 2, 65536, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(join(c.args));
+    std::string error;
+    auto o = host::parseCaptureOptions(c.args, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->every, c.every);
+    EXPECT_EQ(o->gifEvery, c.gifEvery);
+    EXPECT_EQ(o->gifLoops, c.loops);
+    EXPECT_EQ(o->gifScale, c.scale);
+  }
+  std::string error;
+  auto o = host::parseCaptureOptions({"--frames", "3:9", "--gif", "g.gif"}, error);
+  ASSERT_TRUE(o) << error;
+  std::vector<std::uint64_t> got;
+  for (std::uint64_t n = 0; n <= 12; ++n)
+    if (o->gifSelected(n)) got.push_back(n);
+  EXPECT_EQ(got, (std::vector<std::uint64_t>{3, 5, 7, 9}));
 }
 
 // The video's rate for every N-th frame: 25.175 MHz / 359200 / N in lowest
@@ -223,6 +265,16 @@ TEST(CaptureOptions, OutputsOnOneFileCollide) {
     o.video = c.b;
     EXPECT_EQ(host::outputsThatCollide(o).empty(), !c.same) << c.a << " " << c.b;
   }
+  // The GIF joins the checks, against either of the others.
+  host::CaptureOptions gif;
+  gif.trace = dir.file("t.tsv");
+  gif.video = dir.file("v.mp4");
+  gif.gif = dir.file("sub/../v.mp4");
+  EXPECT_EQ(host::outputsThatCollide(gif), "--video " + gif.video + " and --gif " + gif.gif + " name the same file");
+  gif.gif = dir.file("g.gif");
+  EXPECT_EQ(host::outputsThatCollide(gif), "");
+  gif.gif = dir.file("t.tsv");
+  EXPECT_EQ(host::outputsThatCollide(gif), "--trace " + gif.trace + " and --gif " + gif.gif + " name the same file");
   host::CaptureOptions toStdout;
   toStdout.trace = "-";
   toStdout.video = "-";

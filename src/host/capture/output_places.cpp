@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <iterator>
+#include <utility>
 
 #include "host/capture/atomic_file.h"
 
@@ -50,14 +52,21 @@ bool sameFile(const std::string& a, const std::string& b) {
 }
 
 std::string outputsThatCollide(const CaptureOptions& o) {
-  bool trace = !o.trace.empty() && o.trace != "-";
-  if (trace && !o.video.empty() && sameFile(o.trace, o.video))
-    return "--trace " + o.trace + " and --video " + o.video + " name the same file";
+  const std::pair<const char*, const std::string*> files[] = {
+      {"--trace", &o.trace}, {"--video", &o.video}, {"--gif", &o.gif}};
+  for (std::size_t i = 0; i < std::size(files); ++i)
+    for (std::size_t j = i + 1; j < std::size(files); ++j) {
+      const std::string &a = *files[i].second, &b = *files[j].second;
+      // The trace's "-" is standard output, not a file.
+      if (a.empty() || b.empty() || (i == 0 && a == "-")) continue;
+      if (sameFile(a, b))
+        return std::string(files[i].first) + " " + a + " and " + files[j].first + " " + b + " name the same file";
+    }
   if (!o.pngDir.empty()) {
-    if (trace)
-      if (std::string why = clashWithPngs("--trace", o.trace, o.pngDir); !why.empty()) return why;
-    if (!o.video.empty())
-      if (std::string why = clashWithPngs("--video", o.video, o.pngDir); !why.empty()) return why;
+    for (const auto& [option, path] : files) {
+      if (path->empty() || *path == "-") continue;
+      if (std::string why = clashWithPngs(option, *path, o.pngDir); !why.empty()) return why;
+    }
   }
   return {};
 }

@@ -1,5 +1,6 @@
 #include "host/capture/video_pipe.h"
 
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
@@ -51,7 +52,28 @@ std::string videoRate(std::uint64_t every) {
   return std::to_string(num) + "/" + std::to_string(den);
 }
 
-std::string VideoPipe::start(const std::string& path, std::uint64_t every) {
+int usableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return std::max(1, CPU_COUNT(&set));
+}
+
+std::vector<std::string> videoEncoderArgs(bool lossless, int threads) {
+  // One encoding thread per core this process may use: x264 counts the
+  // machine's cores, and on two of fifteen its many threads are slower.
+  std::string n = std::to_string(std::clamp(threads, 1, 64));
+  // A sample aspect of 5:6 makes either size show as 4:3.
+  if (lossless) return {"-vf", "setsar=5/6", "-c:v", "libx264rgb", "-qp", "0", "-preset", "ultrafast", "-threads", n};
+  // Each pixel a 2x2 block, so that 4:2:0 chroma (one sample per 2x2) is
+  // the pixel's own; x264's fastest preset, with a quality that keeps
+  // the picture closer to the frames than the default preset at 4x did
+  // (docs/performance.md has the measurements).
+  return {"-vf",  "scale=iw*2:ih*2:flags=neighbor,setsar=5/6", "-c:v", "libx264", "-preset", "ultrafast", "-tune", "psnr",
+          "-crf", "17", "-threads", n, "-pix_fmt", "yuv420p"};
+}
+
+std::string VideoPipe::start(const std::string& path, std::uint64_t every, bool lossless) {
   std::string ffmpeg = findOnPath("ffmpeg");
   if (ffmpeg.empty()) return "--video needs ffmpeg, which is not installed (not found on PATH)";
   file_ = std::make_unique<AtomicFile>(path);  // ffmpeg writes its temporary file
@@ -59,13 +81,12 @@ std::string VideoPipe::start(const std::string& path, std::uint64_t every) {
   if (std::string err = file_->create(); !err.empty()) return err;
   int fds[2];
   if (::pipe(fds) != 0) return std::string("pipe: ") + std::strerror(errno);
-  // Each pixel becomes 4x4, and a sample aspect of 5:6 makes the 1280x800
-  // show as 4:3.
   std::string rate = videoRate(every);
-  std::vector<std::string> args = {
-      "ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt",
-      "rgb24", "-video_size", "320x200", "-framerate", rate, "-i", "-", "-vf",
-      "scale=iw*4:ih*4:flags=neighbor,setsar=5/6", "-pix_fmt", "yuv420p", file_->tempPath()};
+  std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel",   "error", "-y",   "-f",
+                                   "rawvideo", "-pix_fmt", "rgb24", "-video_size", "320x200", "-framerate",
+                                   rate, "-i", "-"};
+  for (std::string& a : videoEncoderArgs(lossless, usableCores())) args.push_back(std::move(a));
+  args.push_back(file_->tempPath());
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

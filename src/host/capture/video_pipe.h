@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <vgademo/types.h>
 #include "host/capture/atomic_file.h"
@@ -20,9 +21,11 @@ class VideoPipe {
   VideoPipe(const VideoPipe&) = delete;
   VideoPipe& operator=(const VideoPipe&) = delete;
 
-  // Starts ffmpeg writing `path` at 70.086 fps divided by `every`. Returns
-  // an empty string, else what went wrong.
-  std::string start(const std::string& path, std::uint64_t every);
+  // Starts ffmpeg writing `path` at 70.086 fps divided by `every`: H.264
+  // at 640x400, each PC pixel a 2x2 block, or with `lossless` RGB H.264 at
+  // 320x200 that decodes to the frames' exact colours. Returns an empty
+  // string, else what went wrong.
+  std::string start(const std::string& path, std::uint64_t every, bool lossless = false);
   // One frame: kScreenBytes palette indices through the DAC (kPaletteBytes).
   std::string write(const UC* video, const UC* dac);
   // Ends the stream, waits for ffmpeg and puts the file in place. A signal
@@ -48,6 +51,13 @@ class VideoPipe {
 // The frame rate of a video of every `every`-th frame, as ffmpeg takes it:
 // a fraction in lowest terms whose parts fit in 32 bits.
 std::string videoRate(std::uint64_t every);
+
+// The encoder's arguments after ffmpeg's input: the scaling, the codec and
+// its settings, `threads` encoding threads.
+std::vector<std::string> videoEncoderArgs(bool lossless, int threads);
+
+// The cores this process may run on (its affinity), at least 1.
+int usableCores();
 
 // The first executable `name` in the directories of PATH; empty if none.
 std::string findOnPath(const char* name);

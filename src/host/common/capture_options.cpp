@@ -21,13 +21,15 @@ bool parseNumber(const std::string& s, std::uint64_t& out) {
 std::string usage(const std::string& program) {
   std::string indent(program.size() + 8, ' ');  // under the first option
   return "usage: " + program + " [--keys F,F,...] [--png DIR] [--frames A:B] [--every N]\n" + indent +
-         "[--trace FILE] [--video FILE] [--max-frames N]";
+         "[--trace FILE] [--video FILE] [--max-frames N]\n" + indent +
+         "[--video-lossless] [--gif FILE] [--gif-loop N] [--gif-scale N]\n"
+         "The GIF takes every second frame unless --every is given.";
 }
 
 std::optional<CaptureOptions> parseCaptureOptions(const std::vector<std::string>& args,
                                                   std::string& error) {
   CaptureOptions o;
-  bool keysGiven = false, maxGiven = false;
+  bool keysGiven = false, maxGiven = false, everyGiven = false;
   // Scripts may build a command line in pieces: an option given again
   // replaces its earlier value, and the lists of a repeated --keys add up.
   for (size_t i = 0; i < args.size(); ++i) {
@@ -73,12 +75,34 @@ std::optional<CaptureOptions> parseCaptureOptions(const std::vector<std::string>
         error = "--every takes a whole number of at least 1, not '" + v + "'";
         return std::nullopt;
       }
+      everyGiven = true;
     } else if (a == "--trace") {
       if (!value(o.trace)) return std::nullopt;
       if (o.trace.empty()) { error = "--trace needs a file name"; return std::nullopt; }
     } else if (a == "--video") {
       if (!value(o.video)) return std::nullopt;
       if (o.video.empty()) { error = "--video needs a file name"; return std::nullopt; }
+    } else if (a == "--video-lossless") {
+      o.videoLossless = true;
+    } else if (a == "--gif") {
+      if (!value(o.gif)) return std::nullopt;
+      if (o.gif.empty()) { error = "--gif needs a file name"; return std::nullopt; }
+    } else if (a == "--gif-loop") {
+      std::uint64_t n;
+      if (!value(v)) return std::nullopt;
+      if (!parseNumber(v, n) || n > 65536) {
+        error = "--gif-loop takes how many times the GIF plays, 0 (for ever) to 65536, not '" + v + "'";
+        return std::nullopt;
+      }
+      o.gifLoops = unsigned(n);
+    } else if (a == "--gif-scale") {
+      std::uint64_t n;
+      if (!value(v)) return std::nullopt;
+      if (!parseNumber(v, n) || n < 1 || n > 16) {
+        error = "--gif-scale takes a whole number from 1 to 16, not '" + v + "'";
+        return std::nullopt;
+      }
+      o.gifScale = int(n);
     } else if (a == "--max-frames") {
       if (!value(v)) return std::nullopt;
       if (!parseNumber(v, o.maxFrames) || o.maxFrames == 0) {
@@ -93,6 +117,11 @@ std::optional<CaptureOptions> parseCaptureOptions(const std::vector<std::string>
   }
   if (!keysGiven) o.keys = defaultKeySchedule();
   if (!maxGiven) o.maxFrames = kDefaultMaxFrames;
+  if (everyGiven) o.gifEvery = o.every;
+  if (o.videoLossless && o.video.empty()) {
+    error = "--video-lossless needs --video FILE";
+    return std::nullopt;
+  }
   return o;
 }
 

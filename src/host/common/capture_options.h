@@ -17,11 +17,22 @@ struct CaptureOptions {
   std::uint64_t every = 1;
   std::string trace;                  // empty: none; "-": standard output
   std::string video;                  // empty: none
+  bool videoLossless = false;         // --video-lossless: RGB at 320x200, exact
   std::uint64_t maxFrames = 0;        // set by parseCaptureOptions
+  std::string gif;                    // empty: none
+  unsigned gifLoops = 0;              // times a viewer plays it; 0: for ever
+  int gifScale = 1;                   // each PC pixel as gifScale x gifScale
+  // The GIF's step: --every when given, else 2 (browsers show delays under
+  // 2 cs as 10 cs, and a frame lasts 1.43 cs).
+  std::uint64_t gifEvery = 2;
 
   // Whether frame n is written as PNG and video: A <= n <= B, (n - A) % N == 0.
   bool selected(std::uint64_t n) const {
     return n >= firstFrame && n <= lastFrame && (n - firstFrame) % every == 0;
+  }
+  // Whether frame n goes into the GIF: as selected(), with gifEvery.
+  bool gifSelected(std::uint64_t n) const {
+    return n >= firstFrame && n <= lastFrame && (n - firstFrame) % gifEvery == 0;
   }
 };
 
