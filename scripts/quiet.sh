@@ -50,7 +50,7 @@ step() {
   # it points at), or CMake's; otherwise the end of the log.
   local errors
   errors=$(grep -E -A3 ': (fatal )?error|undefined reference|^CMake Error|Error [0-9]+$|No rule to make target' "$log" |
-           grep -v -E '^make(\[[0-9]+\])?: \*\*\* .*Error [0-9]+$' | clip 40 0)
+           grep -v -E '^g?make(\[[0-9]+\])?: \*\*\* .*Error [0-9]+$' | clip 40 0)
   if [ -n "$errors" ]; then echo "$errors"; else tail -n 20 "$log"; fi
   echo "Full log: $log"
   exit "$rc"
