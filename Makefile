@@ -86,7 +86,7 @@ bench-window:
 	@bash scripts/setup.sh --bench
 	@$(call configure,release)
 	@$(call compile,release,vgademo)
-	bash bench/window_cpu.sh build/release/bin
+	@bash bench/window_cpu.sh build/release/bin
 
 # Each fuzzer runs for FUZZ_SECONDS; what it finds lands in build/fuzz/findings.
 # The fuzz build holds the fuzzers and the libraries they link, nothing else.

@@ -17,7 +17,8 @@ if [ "${1:-}" = "--summary" ]; then
   bash scripts/bench.sh "$@" > "$log" 2>&1
   rc=$?
   # Google Benchmark's rows: name, time, unit, CPU, unit, iterations, counters.
-  awk '/^BM_/ { line = sprintf("%-52s %8s %-3s", $1, $2, $3)
+  printf "%-52s %12s %12s %s\n" benchmark time CPU counters
+  awk '/^BM_/ { line = sprintf("%-52s %8s %-3s %8s %-3s", $1, $2, $3, $4, $5)
                 for (i = 7; i <= NF; i++) line = line " " $i
                 print line }' "$log"
   if [ "$rc" -ne 0 ]; then
