@@ -8,7 +8,8 @@ JOBS ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
 QUIET := bash scripts/quiet.sh
 # $(call configure,PRESET) and $(call compile,PRESET,TARGETS...): the
-# preset's configure and build, into build/logs/build-PRESET.log.
+# preset's configure (silent unless it fails: build/logs/configure-PRESET.log)
+# and build (build/logs/build-PRESET.log).
 configure = $(QUIET) step build/logs/configure-$(1).log "" cmake --preset $(1)
 compile = $(QUIET) step build/logs/build-$(1).log "Building $(if $(2),$(2) in the $(1) build,the $(1) build) (log: build/logs/build-$(1).log)" \
   cmake --build --preset $(1) -j $(JOBS) $(if $(2),--target $(2))
