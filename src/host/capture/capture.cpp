@@ -88,7 +88,9 @@ class Trace : public TraceOut {
 class CaptureSink : public ScriptedRun {
  public:
   CaptureSink(const CaptureOptions& o, Trace* trace, VideoPipe* video, PngFrames* png)
-      : ScriptedRun(o.keys, o.maxFrames > 0 ? o.maxFrames - 1 : 0, trace), o_(o), video_(video), png_(png) {}
+      : ScriptedRun(o.keys, o.maxFrames > 0 ? o.maxFrames - 1 : 0, trace), o_(o), video_(video), png_(png) {
+    inputAt = o.input;
+  }
 
   void fileMissing(const char* name, const char* reason) override { missing_.report(name, reason); }
 
