@@ -45,8 +45,9 @@ bool crc(std::string_view s, std::uint32_t& out) { return s.size() == 8 && numbe
 
 // "Ctrl+C": modifiers joined by '+', the key last (a modifier alone is a
 // key too: "Shift").
-bool combo(std::string_view s, std::vector<const Key*>& keys, std::string& error) {
+bool combo(std::string_view whole, std::vector<const Key*>& keys, std::string& error) {
   keys.clear();
+  std::string_view s = whole;
   while (true) {
     std::size_t plus = s.find('+');
     std::string_view part = s.substr(0, plus);
@@ -56,7 +57,7 @@ bool combo(std::string_view s, std::vector<const Key*>& keys, std::string& error
     if (!k) {
       if (part.empty()) {
         error = "'";
-        error.append(s).append("' has an empty key name");
+        error.append(whole).append("' has an empty key name");
       } else if (last) {
         error = "no key is named '";
         error.append(part).append("'");
