@@ -43,6 +43,8 @@ TEST(InputScript, BadFilesAreToldTheLineAndWhy) {
       {"vgademo-input x program hello toolkit 1\n", "line 1: the format's version is a whole number from 1"},
       {"vgademo-input 2 program hello toolkit 1\n",
        "line 1: the file is in the input format's version 2; this toolkit reads version 1"},
+      {"vgademo-input 1 program hello toolkit 1.0\r\r\n",
+       "line 1: the program's name and the toolkit's version are printable ASCII"},
       {kHeader + "\n# fine\n5 press Foo\n", "line 4: no key is named 'Foo'"},
       {kHeader + "5 press Ctrl+\n", "line 2: 'Ctrl+' has an empty key name"},
       {kHeader + "5 press a+b\n", "line 2: 'a' is not a modifier (Ctrl, Shift, Alt, LeftCtrl, ...)"},

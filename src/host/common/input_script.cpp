@@ -230,6 +230,10 @@ std::optional<InputScript> parseInputScript(std::string_view text, std::string& 
       if (s.version > kInputFormatVersion)
         return fail("the file is in the input format's version " + std::to_string(s.version) +
                     "; this toolkit reads version " + std::to_string(kInputFormatVersion));
+      for (std::string_view name : {w[3], w[5]})
+        for (char c : name)
+          if (static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7F)
+            return fail("the program's name and the toolkit's version are printable ASCII");
       s.program = w[3];
       s.toolkit = w[5];
       header = true;
