@@ -319,6 +319,8 @@ TEST(CaptureOptions, InputFileIsPlayedForItsOwnProgramOnly) {
       {{"--input", other}, other + " is input for the program 'card', not for 'hello'"},
       {{"--input", bad}, bad + ": line 2: no key is named 'Foo'"},
       {{"--input", missing}, missing + ": cannot open: No such file or directory"},
+      {{"--input", dir.path().string()}, dir.path().string() + ": cannot read: Is a directory"},
+      {{"--input", "/dev/zero"}, "/dev/zero: longer than 256 MiB"},
       {{"--input", good, "--input", missing}, missing + ": cannot open: No such file or directory"},  // the last one
       {{"--input", ""}, "--input needs a file name"},
       {{"--input"}, "--input needs a value"},

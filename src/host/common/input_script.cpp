@@ -4,8 +4,6 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <limits>
 
 #ifndef VGADEMO_VERSION
@@ -19,6 +17,9 @@ const char* toolkitVersion() { return VGADEMO_VERSION; }
 namespace {
 
 constexpr std::int64_t kLongestJump = std::int64_t(1) << 62;
+// Above a day's record with a check line every frame (about 30 bytes a
+// frame, 70 frames a second).
+constexpr std::size_t kLongestInputFile = std::size_t(1) << 28;
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -324,14 +325,25 @@ std::string writeInputScript(const InputScript& s) {
 }
 
 std::optional<InputScript> readInputFile(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  // stdio, whose errors are values: a directory opens, and its read fails.
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
     error = path + ": cannot open: " + std::strerror(errno);
     return std::nullopt;
   }
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    error = path + ": cannot read: " + std::strerror(errno);
+  std::string text;
+  char buf[1 << 16];
+  std::size_t n;
+  while (text.size() <= kLongestInputFile && (n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  bool failed = std::ferror(f) != 0;
+  int err = errno;
+  std::fclose(f);
+  if (text.size() > kLongestInputFile) {  // /dev/zero, or no input file
+    error = path + ": longer than " + std::to_string(kLongestInputFile >> 20) + " MiB";
+    return std::nullopt;
+  }
+  if (failed) {
+    error = path + ": cannot read: " + std::strerror(err);
     return std::nullopt;
   }
   auto s = parseInputScript(text, error);
