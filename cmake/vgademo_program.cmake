@@ -63,12 +63,18 @@ function(vgademo_add_program NAME)
     set(ARG_TITLE ${NAME})
   endif()
 
-  add_executable(${NAME} ${sources})
+  # The program's NAME, compiled into each of its executables: the input
+  # files and records made for it carry it (host::builtProgramName).
+  set(name_source ${CMAKE_CURRENT_BINARY_DIR}/${NAME}-program-name.cpp)
+  file(CONFIGURE OUTPUT ${name_source} CONTENT
+       "// Written by vgademo_add_program.\nextern \"C\" const char* vgademo_program_name() { return \"${NAME}\"; }\n")
+
+  add_executable(${NAME} ${sources} ${name_source})
   target_link_libraries(${NAME} PRIVATE vgademo::window)
   set(programs ${NAME})
   foreach(front ${VGADEMO_FRONT_ENDS})
     if(NOT front STREQUAL "window")
-      add_executable(${NAME}-${front} ${sources})
+      add_executable(${NAME}-${front} ${sources} ${name_source})
       target_link_libraries(${NAME}-${front} PRIVATE vgademo::${front})
       list(APPEND programs ${NAME}-${front})
     endif()

@@ -48,6 +48,24 @@ for bad in "--bogus" "--keys 1,x" "--frames 5:2" "--every 0" "--max-frames" "--p
   check "bad option '$bad' gives 2" test "$rc" -eq 2
   check "bad option '$bad' says why" grep -q '^vgademo-capture: ' "$work/err"
 done
+# Input files: status 2 for a file of another program (whatever the tool's
+# file is called: the NAME is compiled in), a bad line or no file; another
+# toolkit version plays with a warning.
+printf 'vgademo-input 1 program palette toolkit 1.0.0\n' > "$work/palette.in"
+printf 'vgademo-input 1 program vgademo toolkit 1.0.0\n700 press Space\n701 press Nope\n' > "$work/bad.in"
+printf 'vgademo-input 1 program vgademo toolkit 0.0.1\n# none\n' > "$work/old.in"
+cp "$capture" "$work/other-capture"
+"$work/other-capture" --input "$work/palette.in" --max-frames 2 > /dev/null 2> "$work/err"; rc=$?
+check "another program's input gives 2" test "$rc" -eq 2
+check "and says whose it is" grep -q "is input for the program 'palette', not for 'vgademo'" "$work/err"
+"$capture" --input "$work/bad.in" --max-frames 2 > /dev/null 2> "$work/err"; rc=$?
+check "a bad input line gives 2 and its number" test "$rc" -eq 2 -a -n "$(grep -F "bad.in: line 3: no key is named 'Nope'" "$work/err")"
+"$capture" --input "$work/none.in" --max-frames 2 > /dev/null 2> "$work/err"; rc=$?
+check "a missing input file gives 2" test "$rc" -eq 2
+"$capture" --input "$work/old.in" --max-frames 2 --trace "$work/old.tsv" > /dev/null 2> "$work/err"; rc=$?
+check "another toolkit's input plays with a warning" test "$rc" -eq 0 -a -n "$(grep '^vgademo-capture: warning: .*made with vgademo 0.0.1' "$work/err")"
+check "an input file replaces the default keys" test "$(awk -F'\t' 'NR > 1 && $6 != 0' "$work/old.tsv" | wc -l)" -eq 0
+
 # Another program's capture tool names itself, in its messages and its usage
 # (called by a path, as scripts do) and in the missing-file notice.
 if [ -x "$bin/palette-capture" ]; then

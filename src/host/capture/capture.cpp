@@ -90,7 +90,9 @@ class CaptureSink : public ScriptedRun {
  public:
   CaptureSink(const CaptureOptions& o, Trace* trace, VideoPipe* video, PngFrames* png, GifWriter* gif)
       : ScriptedRun(o.keys, o.maxFrames > 0 ? o.maxFrames - 1 : 0, trace), o_(o), video_(video), png_(png),
-        gif_(gif) {}
+        gif_(gif) {
+    inputAt = o.input;
+  }
 
   void fileMissing(const char* name, const char* reason) override { missing_.report(name, reason); }
 
