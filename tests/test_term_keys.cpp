@@ -58,6 +58,8 @@ TEST(TermKeys, TerminalSequencesBecomeNamedKeysWithModifiers) {
       {{"\x1b[3;5~\x1b[1;2P\x1b[15;3~\x1bO5C"}, {"Ctrl+Delete", "Shift+F1", "Alt+F5", "Ctrl+Right"}},
       {{"\x1b[", "1;5", "D"}, {"Ctrl+Left"}},  // a sequence split over reads
       {{"\x1b" "a\x1b" "A\x1b\x01\x1b\r"}, {"Alt+a", "Shift+Alt+a", "Ctrl+Alt+a", "Alt+Enter"}},
+      // ESC ESC before a sequence: Alt with it; an ESC ESC that ends a read is two Escs.
+      {{"\x1b\x1b[A\x1b\x1bOP\x1b\x1b", "\x1b[B"}, {"Alt+Up", "Alt+F1", "Escape", "Escape", "Down"}},
       {{std::string("\x01\x1a\n\x00\x1f", 5)}, {"Ctrl+a", "Ctrl+z", "Ctrl+j", "Ctrl+Space", "Ctrl+-"}},
       {{"\x03"}, {"Interrupt"}},
       {{"\xc3\xa9x\xe2\x82\xac\x1b\xc3\xa9"}, {"x"}},  // no US key types é or €

@@ -324,6 +324,11 @@ TEST(TermRun, LeavesTheTerminalAsItWasOnEveryWayOut) {
   } cases[] = {
       {"the program's end", 40, nullptr},
       {"Ctrl+C", 1 << 20, [](pid_t, int master) { (void)!write(master, "\x03", 1); }},
+      {"keys and mouse reports, then Ctrl+C", 1 << 20,
+       [](pid_t, int master) {
+         const char typed[] = "\x1b[A\x1b[<0;10;5M\x1b[<32;11;5M\x1b[<0;11;5m\x1b[?11u\x1b[97u\x1b[97;1:3u\x03";
+         (void)!write(master, typed, sizeof typed - 1);
+       }},
       {"Ctrl+C as the keyboard protocol sends it", 1 << 20,
        [](pid_t, int master) { (void)!write(master, "\x1b[99;5u", 8); }},
       {"SIGINT", 1 << 20, [](pid_t pid, int) { kill(pid, SIGINT); }},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <utility>
 
 namespace host::term {
 namespace {
@@ -176,6 +177,7 @@ void KeyDecoder::byte(unsigned char b, unsigned mods, std::vector<TermInput>& ou
 }
 
 void KeyDecoder::sequence(char final, std::vector<TermInput>& out) {
+  bool alt = std::exchange(altSequence_, false);
   std::string_view p = params_;
   char priv = !p.empty() && p[0] >= '<' && p[0] <= '?' ? p[0] : 0;
   Fields f = parseFields(priv ? p.substr(1) : p);
@@ -251,7 +253,7 @@ void KeyDecoder::sequence(char final, std::vector<TermInput>& out) {
     name = letterKey(final);
   }
   if (name.empty()) return;
-  key(name, modsFrom(modsField), actionFrom(event), ch, out);
+  key(name, modsFrom(modsField) | (alt ? kAlt : 0), actionFrom(event), ch, out);
   out.back().key.releaseReported = releases_ || hasEvent;
 }
 
@@ -288,7 +290,15 @@ std::vector<TermInput> KeyDecoder::feed(const char* bytes, std::size_t n) {
         tooLong_ = false;
         continue;
       }
+      altSequence_ = false;
       if (b == 0x1B) {
+        // ESC ESC [: Alt with a key's sequence, as rxvt sends it; else
+        // the first ESC was the Esc key.
+        if (i + 2 < n && (bytes[i + 1] == '[' || bytes[i + 1] == 'O')) {
+          altSequence_ = true;
+          state_ = State::Escape;
+          continue;
+        }
         key(key::kEscape, 0, KeyAction::Press, 0, out);
         state_ = State::Escape;
         continue;

@@ -99,6 +99,7 @@ class KeyDecoder {
   State state_ = State::Ground;
   std::string params_;  // parameter and intermediate bytes of the sequence
   bool tooLong_ = false;
+  bool altSequence_ = false;  // an ESC before the sequence's own: Alt
   bool releases_ = false;
   unsigned buttons_ = 0;
 };
