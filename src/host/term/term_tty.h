@@ -61,6 +61,8 @@ class TerminalState {
   // has not taken of the frames (tcflush: they would only have been drawn
   // on the alternate screen that the way back leaves) and sends a CAN, for
   // a sequence the discard cut, and the way back into the room that made.
+  // Input the program has not read is discarded: reports and keys meant
+  // for it are none for the shell.
   void restore();
   void enter();  // the demo's modes and screen again, after a restore()
   // The writer gave up in the middle of a sequence: `rest` finishes it,
