@@ -73,10 +73,6 @@ void TermSink::submit(const UC* video, const UC* dac) {
 
 namespace {
 
-// pc::keyMake does not fill the BIOS buffer yet on this branch: until the
-// keyboard controller is there, each press also goes into the buffer by
-// the old path. To be removed (false) once keyMake buffers the words.
-constexpr bool kBufferByPushKey = true;
 
 void toController(const std::vector<ScanStep>& steps) {
   for (const ScanStep& s : steps) {
@@ -116,8 +112,6 @@ void TermSink::readKeys() {
         stop_ = true;  // reserved: no key for the PC at any level
       } else {
         held_.feed(in.key, steps);
-        int code = kBufferByPushKey ? pcKeyCode(in.key) : -1;
-        if (code >= 0) pc::pushKey(code);  // a full buffer loses it, as the BIOS does
       }
     }
   }
