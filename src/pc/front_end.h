@@ -95,6 +95,12 @@ std::uint64_t frames();           // frames handed over since mode 13h
 const UC* dac();                  // the DAC's 768 stored components
 bool pushKey(int code);           // a key press; false when the buffer is full
 int keysWaiting();
+// How many times the program has touched the PC so far: a port access, a
+// retrace wait, a key poll, a delay, any service that moves PC time. It
+// only grows. Safe to read from any thread (a watchdog's): a program whose
+// count stands still for seconds runs without the PC and would never reach
+// the sink, where a front end stops it.
+std::uint64_t touches();
 
 // --- Input from the host -------------------------------------------------------
 // Front ends call these at a frame's hand-over (a scripted run at a frame's

@@ -24,6 +24,7 @@ int KeyBuffer::pop() {
 // since then, kbhit waits for the next frame start. Loops paced by a retrace
 // wait never notice, and neither does a loop that drains waiting keys.
 int kbhit() {
+  touched();  // a poll that finds a key waiting moves no time, but it is a touch
   if (m.keys.count > 0) {
     m.kbhitMarked = false;
     return 1;

@@ -6,6 +6,7 @@
 // moment they wait for. Whatever crosses a retrace start hands the frame of
 // that moment to the sink.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <limits>
 
@@ -50,7 +51,15 @@ extern UC* const videoMemory;  // kScreenBytes at A000h:0000h
 void events();
 void updateNextEvent();
 
+// How often the program has touched the PC: every service that moves the
+// clock, and every key poll. The program's thread is its only writer (a
+// plain add, no locked instruction); a front end's watchdog reads it from
+// another thread (pc::touches) to see a program that never comes back.
+extern std::atomic<std::uint64_t> touchCount;
+inline void touched() { touchCount.store(touchCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
+
 inline void advance(Ticks dt) {
+  touched();
   m.now += dt;
   if (m.now >= m.nextEvent) events();
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -14,16 +15,15 @@
 #include "host/capture/video_pipe.h"
 #include "host/common/program_name.h"
 #include "host/common/regular_files.h"
+#include "host/common/runner.h"
 #include "host/common/scripted_run.h"
 #include "pc/front_end.h"
 
 namespace host {
 namespace {
 
-struct Failure {
-  std::string message;
-};
-struct MaxFramesReached {};
+// A failed output or a signal ends the run as an error: a Stop that says why.
+using Failure = Stop;
 
 void stopIfSignalled() {
   if (int sig = CaptureSignals::caught()) throw Failure{CaptureSignals::describe(sig)};
@@ -59,6 +59,11 @@ class Trace : public TraceOut {
   // Writes what is left and puts the file in place; with `keep` false
   // (the run failed) removes the file instead. Standard output gets what
   // was traced either way.
+  // The run is abandoned (from the watchdog): no file is left.
+  void abandon() {
+    if (file_) file_->discard();
+  }
+
   std::string finish(bool keep) {
     if (!keep && file_) {
       file_->discard();
@@ -85,15 +90,13 @@ class Trace : public TraceOut {
   char buf_[1 << 16];
 };
 
-class CaptureSink : public ScriptedRun {
+// The frames into the PNGs and the video; the runner writes the trace.
+class CaptureSink : public pc::Sink {
  public:
-  CaptureSink(const CaptureOptions& o, Trace* trace, VideoPipe* video, PngFrames* png)
-      : ScriptedRun(o.keys, o.maxFrames > 0 ? o.maxFrames - 1 : 0, trace), o_(o), video_(video), png_(png) {}
+  CaptureSink(const CaptureOptions& o, VideoPipe* video, PngFrames* png) : o_(o), video_(video), png_(png) {}
 
   void fileMissing(const char* name, const char* reason) override { missing_.report(name, reason); }
-
- private:
-  void take(const pc::Frame& f, int /*keys*/) override {
+  void frame(const pc::Frame& f) override {
     stopIfSignalled();
     bool selected = o_.selected(f.number);
     if (selected && png_) {
@@ -105,12 +108,34 @@ class CaptureSink : public ScriptedRun {
       if (!err.empty()) throw Failure{err};
     }
   }
-  void stop() override { throw MaxFramesReached{}; }
 
+ private:
   MissingFileNotice missing_{programName()};
   const CaptureOptions& o_;
   VideoPipe* video_;
   PngFrames* png_;
+};
+
+class CaptureFrontEnd : public FrontEnd {
+ public:
+  CaptureFrontEnd(CaptureSink& sink, Trace* trace, VideoPipe* video) : sink_(sink), trace_(trace), video_(video) {}
+  pc::Sink& sink() override { return sink_; }
+  // A signal the program's thread does not take (it is away from the PC)
+  // ends the run from the watchdog, as the stall bound does.
+  bool mustEnd(bool away) override { return away && CaptureSignals::caught() != 0; }
+  bool stallEnds() override { return true; }
+  int abandon() override {
+    if (trace_) trace_->abandon();
+    if (video_) video_->abandon();
+    int sig = CaptureSignals::caught();
+    if (sig) std::fprintf(stderr, "%s: %s\n", programName().c_str(), CaptureSignals::describe(sig).c_str());
+    return sig ? 128 + sig : kStallStatus;
+  }
+
+ private:
+  CaptureSink& sink_;
+  Trace* trace_;
+  VideoPipe* video_;
 };
 
 }  // namespace
@@ -137,25 +162,28 @@ CaptureResult runCapture(const CaptureOptions& o, void (*program)()) {
   }
   std::unique_ptr<PngFrames> png;
   if (!o.pngDir.empty()) png = std::make_unique<PngFrames>(o.pngDir);
-  CaptureSink sink(o, trace.get(), video.get(), png.get());
-  auto t0 = std::chrono::steady_clock::now();
-  pc::useFileOpener(&regularFiles());
-  pc::boot(pc::Clock::Virtual, &sink);
+  CaptureSink sink(o, video.get(), png.get());
+  CaptureFrontEnd fe(sink, trace.get(), video.get());
+  Runner runner(0, nullptr, programName().c_str());  // the name stands as the tool set it
+  runner.keys(o.keys);
+  runner.maxFrames(o.maxFrames);
+  runner.trace(trace.get());
+  runner.stallSeconds(double(o.stallSeconds));
+  RunResult run;
   try {
-    program();
-  } catch (const MaxFramesReached&) {
-    r.hitMaxFrames = true;
+    run = runner.run(program, fe);
   } catch (const Failure& f) {
-    r.error = f.message;
+    r.error = f.why;  // thrown by the trace's writes, outside the program
   }
+  r.hitMaxFrames = run.hitLimit;
+  if (run.wasStopped) r.error = run.stopped;
   if (png) {
     std::string err = png->finish();
     if (r.error.empty()) r.error = err;
   }
-  r.hostSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  r.pcSeconds = pc::seconds();
-  r.frames = sink.frames();
-  pc::boot(pc::Clock::Virtual);  // the sink goes away
+  r.hostSeconds = run.hostSeconds;
+  r.pcSeconds = run.pcSeconds;
+  r.frames = run.frames;
 
   // A signal is the cause of whatever failed after it (ffmpeg, in the same
   // process group, gets a Ctrl+C too), and one after the last frame still

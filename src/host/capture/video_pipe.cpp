@@ -1,5 +1,7 @@
 #include "host/capture/video_pipe.h"
 
+#include <signal.h>
+
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -104,6 +106,15 @@ std::string VideoPipe::finish() {
     return "ffmpeg failed to write " + file_->path();
   }
   return file_->commit();
+}
+
+void VideoPipe::abandon() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  if (file_) file_->discard();
 }
 
 VideoPipe::~VideoPipe() {

@@ -27,6 +27,9 @@ class VideoPipe {
   std::string write(const UC* video, const UC* dac);
   // Ends the stream, waits for ffmpeg and puts the file in place.
   std::string finish();
+  // The run is abandoned (from the watchdog): ffmpeg is ended and its
+  // temporary file removed.
+  void abandon();
 
  private:
   pid_t pid_ = -1;

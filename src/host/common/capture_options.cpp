@@ -21,7 +21,7 @@ bool parseNumber(const std::string& s, std::uint64_t& out) {
 std::string usage(const std::string& program) {
   std::string indent(program.size() + 8, ' ');  // under the first option
   return "usage: " + program + " [--keys F,F,...] [--png DIR] [--frames A:B] [--every N]\n" + indent +
-         "[--trace FILE] [--video FILE] [--max-frames N]";
+         "[--trace FILE] [--video FILE] [--max-frames N] [--stall-seconds N]";
 }
 
 std::optional<CaptureOptions> parseCaptureOptions(const std::vector<std::string>& args,
@@ -86,6 +86,12 @@ std::optional<CaptureOptions> parseCaptureOptions(const std::vector<std::string>
         return std::nullopt;
       }
       maxGiven = true;
+    } else if (a == "--stall-seconds") {
+      if (!value(v)) return std::nullopt;
+      if (!parseNumber(v, o.stallSeconds) || o.stallSeconds == 0 || o.stallSeconds > 86400) {
+        error = "--stall-seconds takes a whole number from 1 to 86400, not '" + v + "'";
+        return std::nullopt;
+      }
     } else {
       error = "unknown option '" + a + "'";
       return std::nullopt;

@@ -18,6 +18,7 @@ struct CaptureOptions {
   std::string trace;                  // empty: none; "-": standard output
   std::string video;                  // empty: none
   std::uint64_t maxFrames = 0;        // set by parseCaptureOptions
+  std::uint64_t stallSeconds = 30;    // --stall-seconds: host seconds without a touch of the PC that end the run
 
   // Whether frame n is written as PNG and video: A <= n <= B, (n - A) % N == 0.
   bool selected(std::uint64_t n) const {

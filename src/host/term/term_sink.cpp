@@ -83,14 +83,27 @@ void TermSink::readKeys() {
     for (const Key& k : keys_.feed(buf, std::size_t(n))) {
       int code = pcKeyCode(k);
       if (k.name == KeyName::Interrupt) stop_ = true;
-      else if (code >= 0) pc::pushKey(code);  // a full buffer loses it, as the BIOS does
+      else if (code >= 0) host::enterKey(code);  // a full buffer loses it, as the BIOS does
     }
   }
   if (stop_ || stopSignalled()) {
     stop_ = true;
-    throw Stop{};
+    throw host::Stop{};
   }
   if (takeSuspend()) suspend();
+}
+
+bool TermSink::interruptTyped() {
+  for (int reads = 0; in_ >= 0 && reads < 8 && !stop_; ++reads) {
+    pollfd p{in_, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0 || !(p.revents & (POLLIN | POLLHUP))) break;
+    char buf[256];
+    ssize_t n = read(in_, buf, sizeof buf);
+    if (n <= 0) break;
+    for (const Key& k : keys_.feed(buf, std::size_t(n)))
+      if (k.name == KeyName::Interrupt) stop_ = true;
+  }
+  return stop_;
 }
 
 void TermSink::suspend() {
