@@ -106,6 +106,8 @@ std::optional<CaptureOptions> parseCaptureOptions(const std::vector<std::string>
 
 namespace host {
 
+bool isTraceFragment(std::string_view fragment) { return fragment.substr(0, 5) == "trace"; }
+
 std::optional<CaptureOptions> parseTraceFragment(std::string_view fragment, std::string& error) {
   std::optional<CaptureOptions> o;
   std::string_view rest = fragment.substr(std::min<std::size_t>(5, fragment.size()));

@@ -43,5 +43,9 @@ std::string usage(const std::string& program = "vgademo-capture");
 // one-line message in `error` that shows the fragment, bytes outside
 // printable ASCII as \xHH.
 std::optional<CaptureOptions> parseTraceFragment(std::string_view fragment, std::string& error);
+// Whether the page's fragment asks for the trace at all (it begins with
+// "trace"), right or wrong: then parseTraceFragment says which; any other
+// fragment is not the program's business and the demo plays.
+bool isTraceFragment(std::string_view fragment);
 
 }  // namespace host
