@@ -48,8 +48,6 @@ class Renderer {
   Renderer(ColorMode mode, Blocks blocks, Geometry g = {});
   // A new terminal size: the next frame redraws everything.
   void resize(const Geometry& g);
-  // Everything is redrawn at the next frame (the screen was cleared).
-  void invalidate() { fresh_ = true; }
   // Appends to `out` what turns the shown frame into this one; nothing
   // when it looks the same.
   void render(const UC* video, const UC* dac, std::string& out);

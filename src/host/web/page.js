@@ -39,7 +39,7 @@ var pageOnThread = /HeadlessChrome/.test(navigator.userAgent) && !navigator.webd
 var pageWorker = pageStartWorker();
 var pageWorkerGone = false;  // terminated: Play again starts a new one
 function pageStartWorker() {
-  var init = { fragment: pageFragment, timeOrigin: performance.timeOrigin, hidden: document.hidden,
+  var init = { name: document.getElementById('program').dataset.name, fragment: pageFragment, timeOrigin: performance.timeOrigin, hidden: document.hidden,
                onThread: pageOnThread, record: Number(window.pageRecordFrames) || 0,
                noRefreshes: window.pageNoRefreshes === true };
   var text = document.getElementById('program').textContent;

@@ -13,6 +13,9 @@
 // The fragment goes to the program once, through web_fragment; the
 // program says whether it is the trace's (web_watch).
 
+// The program's name (argv[0]), for its messages.
+Module['thisProgram'] = pageInit.name;
+
 // When the worker last told the page's thread it is alive (web_alive).
 var pageAliveSaid = -Infinity;
 
