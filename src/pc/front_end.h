@@ -95,9 +95,10 @@ std::uint64_t frames();           // frames handed over since mode 13h
 const UC* dac();                  // the DAC's 768 stored components
 bool pushKey(int code);           // a key press; false when the buffer is full
 int keysWaiting();
-// How many times the program has touched the PC so far: a port access, a
-// retrace wait, a key poll, a delay, any service that moves PC time. It
-// only grows. Safe to read from any thread (a watchdog's): a program whose
+// How many times the program has touched the PC so far, counted when PC
+// time reaches an event (a port access, a retrace wait, a delay, any
+// service that moves PC time gets there within a frame of PC time) and at
+// each key poll. It only grows. Safe to read from any thread (a watchdog's): a program whose
 // count stands still for seconds runs without the PC and would never reach
 // the sink, where a front end stops it.
 std::uint64_t touches();

@@ -27,8 +27,8 @@ struct LimitReached {};
 // own input from the watchdog's thread while the program is away.
 class RunSink final : public ScriptedRun {
  public:
-  RunSink(FrontEnd& fe, KeySchedule keys, std::uint64_t stopAt, TraceOut* trace)
-      : ScriptedRun(std::move(keys), stopAt, trace), fe_(fe), sink_(fe.sink()) {}
+  RunSink(FrontEnd& fe, KeySchedule keys, std::uint64_t lastFrame, TraceOut* trace)
+      : ScriptedRun(std::move(keys), lastFrame, trace), fe_(fe), sink_(fe.sink()) {}
 
   void modeSet(int mode) override {
     ScriptedRun::modeSet(mode);

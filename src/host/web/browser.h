@@ -33,8 +33,9 @@ int web_fragment(char* buf, int size);
 // The program starts: the page's thread watches it from now on, and tells
 // `stallLine` (a trace: as the trace's result) when the program has gone 5 s
 // without a sign of life (web_alive) while it should run, then replaces the
-// worker; `tracing`: the run is the fragment's trace.
-void web_watch(const char* stallLine, int tracing);
+// worker; `tracing`: the run is the fragment's trace; `keyRules`: what a
+// key does (host::keyAction) for the page's keyboard, a digit per case.
+void web_watch(const char* stallLine, int tracing, const char* keyRules);
 // A sign of life, at each frame handed over (the page's thread hears of it
 // at most a few times a second).
 void web_alive();

@@ -35,8 +35,8 @@ mergeInto(LibraryManager.library, {
     return n;
   },
 
-  web_watch: function (line, tracing) {
-    postMessage({ type: 'watch', line: UTF8ToString(line), tracing: tracing !== 0 });
+  web_watch: function (line, tracing, rules) {
+    postMessage({ type: 'watch', line: UTF8ToString(line), tracing: tracing !== 0, keyRules: UTF8ToString(rules) });
   },
 
   web_alive: function () {

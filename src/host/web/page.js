@@ -133,6 +133,7 @@ function pageMessage(m) {
   switch (m.type) {
     case 'watch':
       pageWatch = { line: m.line, heard: performance.now() };
+      pageKeyRules = m.keyRules;
       if (m.tracing && !pageTracing) pageStartTrace();
       break;
     case 'alive': break;
@@ -318,24 +319,32 @@ function pageKeyCode(e) {
   return Object.prototype.hasOwnProperty.call(pageKeyCodes, e.key) ? pageKeyCodes[e.key] : 0;
 }
 
+// What a key does, paused or not, is the program's rule (host::keyAction,
+// the window's too), sent as a table with its 'watch' message: the Pause
+// key pauses as the BIOS did, the next key (Pause too) plays on and is
+// swallowed, a modifier alone neither, and Alt+Enter switches full screen.
+var pageKeyRules = '';
+var pageKeyActions = ['none', 'program', 'full', 'pause', 'resume'];
+function pageKeyAction(code, pauseKey, fullScreen, repeat) {
+  var i = (code < 0 ? 1 : 0) | (pauseKey ? 2 : 0) | (fullScreen ? 4 : 0) | (repeat ? 8 : 0) | (pagePaused ? 16 : 0);
+  return pageKeyActions[Number(pageKeyRules.charAt(i)) || 0];
+}
+
 document.addEventListener('keydown', function (e) {
   if (pageTracing) return;
   pageUnlockAudio();
   if (!pageShowing) return;  // the end page: its button takes Enter and Space
-  if (e.key === 'Enter' && e.altKey) {
-    e.preventDefault();
-    if (!e.repeat) pageToggleFullscreen();
-    return;
-  }
   var code = pageKeyCode(e);
-  if (code < 0 || e.repeat && (pagePaused || e.key === 'Pause')) return;
+  var full = e.key === 'Enter' && e.altKey;
+  var action = pageKeyAction(code, e.key === 'Pause', full, e.repeat);
+  if (full) e.preventDefault();
+  if (action === 'none') return;
   // The browser keeps its shortcuts and function keys; Tab, Space,
   // Backspace and the arrows would otherwise move focus or scroll.
   if (!e.ctrlKey && !e.metaKey && !/^F\d+$/.test(e.key)) e.preventDefault();
-  // Paused, the next key plays on and is swallowed, Pause too, as the
-  // BIOS's pause was: a shift key alone did not end it.
-  if (pagePaused) pageSetPaused(false);
-  else if (e.key === 'Pause') pageSetPaused(true);  // the BIOS's, never the PC's key
+  if (action === 'full') pageToggleFullscreen();
+  else if (action === 'pause') pageSetPaused(true);  // the BIOS's, never the PC's key
+  else if (action === 'resume') pageSetPaused(false);
   else pageWorker.postMessage({ type: 'key', code: code });
 });
 document.addEventListener('pointerdown', pageUnlockAudio);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "host/common/capture_options.h"  // the key schedule and frame limit of a virtual run
+#include "host/common/key_action.h"
 #include "host/common/layout.h"
 #include "host/common/present.h"
 #include <vgademo/run.h>
@@ -255,7 +256,16 @@ int vgademo::run(void (*program)(), int argc, char** argv) {
   std::string fragment(std::size_t(web_fragment(nullptr, 0)), '\0');
   if (!fragment.empty()) web_fragment(fragment.data(), int(fragment.size()) + 1);
   bool tracing = host::isTraceFragment(fragment);
-  web_watch(host::stallLine(runner->name(), host::kStallSeconds).c_str(), tracing ? 1 : 0);
+  // What a key does (host::keyAction), as a table the page's thread looks
+  // up: entry i is for a modifier alone (bit 0), the Pause key (1),
+  // Alt+Enter (2), a repeat (3), while paused (4).
+  char rules[33];
+  for (int i = 0; i < 32; ++i) {
+    host::KeyPress k{(i & 1) ? -1 : 0, (i & 2) != 0, (i & 4) != 0, (i & 8) != 0};
+    rules[i] = char('0' + int(host::keyAction(k, (i & 16) != 0)));
+  }
+  rules[32] = '\0';
+  web_watch(host::stallLine(runner->name(), host::kStallSeconds).c_str(), tracing ? 1 : 0, rules);
   if (tracing) {
     trace(program, fragment);
   } else {
