@@ -78,7 +78,7 @@ class Watchdog {
   Watchdog& operator=(const Watchdog&) = delete;
 
  private:
-  static constexpr auto kTick = std::chrono::milliseconds(25);
+  static constexpr auto kTick = std::chrono::milliseconds(50);
   static constexpr double kAway = 0.2;  // seconds without a touch: the program is away
 
   void loop() {

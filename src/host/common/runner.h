@@ -43,7 +43,7 @@ class FrontEnd {
   virtual pc::HostTime* clock() { return nullptr; }
   virtual pc::FileOpener& files();  // regular files only (host::regularFiles)
 
-  // How it stops, asked on the runner's watchdog thread about 40 times a
+  // How it stops, asked on the runner's watchdog thread about 20 times a
   // second while the program runs. `away`: the program has not touched the
   // PC for a fifth of a second and is not inside the sink, which stays
   // shut until this returns, so the front end may look at its own input

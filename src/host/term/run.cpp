@@ -113,7 +113,7 @@ class TermFrontEnd : public FrontEnd {
   // thread did not take within 1.5 s (it finishes a write for up to a
   // second first) ends the process from the watchdog.
   bool mustEnd(bool away) override {
-    if (stopSignalled() && (away || ++ticksSinceSignal_ >= 60)) return true;
+    if (stopSignalled() && (away || ++ticksSinceSignal_ >= 30)) return true;
     return away && sink_.interruptTyped();
   }
   int abandon() override {

@@ -35,7 +35,7 @@ class WindowFrontEnd : public FrontEnd {
   // switches, or far from the PC); the close button once the program has
   // been away from the PC for a fifth of a second.
   bool mustEnd(bool away) override {
-    if (stopSignalled()) return ++ticksSinceSignal_ >= 3;
+    if (stopSignalled()) return away || ++ticksSinceSignal_ >= 2;
     return away && sink_.closeAsked();
   }
   // After a signal the X server may not be answering: no teardown waits on
