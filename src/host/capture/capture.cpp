@@ -118,13 +118,15 @@ class CaptureSink : public pc::Sink {
 
 class CaptureFrontEnd : public FrontEnd {
  public:
-  CaptureFrontEnd(CaptureSink& sink, Trace* trace, VideoPipe* video) : sink_(sink), trace_(trace), video_(video) {}
+  CaptureFrontEnd(CaptureSink& sink, Trace* trace, VideoPipe* video, PngFrames* png)
+      : sink_(sink), trace_(trace), video_(video), png_(png) {}
   pc::Sink& sink() override { return sink_; }
   // A signal the program's thread does not take (it is away from the PC)
   // ends the run from the watchdog, as the stall bound does.
   bool mustEnd(bool away) override { return away && CaptureSignals::caught() != 0; }
   bool stallEnds() override { return true; }
   int abandon() override {
+    if (png_) png_->finish();  // the frames queued are written whole: no temporary file stays
     if (trace_) trace_->abandon();
     if (video_) video_->abandon();
     int sig = CaptureSignals::caught();
@@ -136,6 +138,7 @@ class CaptureFrontEnd : public FrontEnd {
   CaptureSink& sink_;
   Trace* trace_;
   VideoPipe* video_;
+  PngFrames* png_;
 };
 
 }  // namespace
@@ -163,7 +166,7 @@ CaptureResult runCapture(const CaptureOptions& o, void (*program)()) {
   std::unique_ptr<PngFrames> png;
   if (!o.pngDir.empty()) png = std::make_unique<PngFrames>(o.pngDir);
   CaptureSink sink(o, video.get(), png.get());
-  CaptureFrontEnd fe(sink, trace.get(), video.get());
+  CaptureFrontEnd fe(sink, trace.get(), video.get(), png.get());
   Runner runner(0, nullptr, programName().c_str());  // the name stands as the tool set it
   runner.keys(o.keys);
   runner.maxFrames(o.maxFrames);
