@@ -36,7 +36,7 @@ start=$(date +%s%N)
 (cd "$repo" && exec setsid "${pin[@]}" make run "${jobs[@]}") > "$tmp/out" 2>&1 < /dev/null &
 make_pid=$!
 # At most 15 minutes for the build and the window.
-if timeout 900 xdotool search --sync --name '^vgademo$' > /dev/null 2>&1; then
+if timeout 900 xdotool search --sync --name '^vgademo( - .*)?$' > /dev/null 2>&1; then
   end=$(date +%s%N)
   awk -v ns=$((end - start)) 'BEGIN { printf "to the first frame: %.1f s\n", ns / 1e9 }'
 else

@@ -199,7 +199,7 @@ function nativePace() {
     for i in $(seq 50); do grep -q '[0-9]' "$T/d" 2>/dev/null && break; sleep 0.1; done
     export DISPLAY=":$(tr -dc 0-9 <"$T/d")"
     (cd assets && exec ../build/release/bin/vgademo) & v=$!
-    for i in $(seq 100); do w=$(xdotool search --onlyvisible --name '^vgademo$' 2>/dev/null | head -1); [ -n "$w" ] && break; sleep 0.1; done
+    for i in $(seq 100); do w=$(xdotool search --onlyvisible --name '^vgademo( - .*)?$' 2>/dev/null | head -1); [ -n "$w" ] && break; sleep 0.1; done
     echo "$w" > "$T/w"; echo "$DISPLAY" > "$T/display"; echo "$x $v" > "$T/pids"`;
   const T = spawnSync('mktemp', ['-d'], { encoding: 'utf8' }).stdout.trim();
   spawnSync('bash', ['-c', script], { cwd: root, env: { ...process.env, T }, stdio: 'ignore', timeout: 30000 });

@@ -87,7 +87,7 @@ one_run() {  # name screen
   x0=$(cpu_ticks "$xvfb")
   win=""
   for _ in $(seq 1000); do
-    win=$(xdotool search --onlyvisible --name '^vgademo$' 2> /dev/null | head -1)
+    win=$(xdotool search --onlyvisible --name '^vgademo( - .*)?$' 2> /dev/null | head -1)
     [ -n "$win" ] && break
     sleep 0.005
   done

@@ -71,6 +71,17 @@ function(vgademo_add_program NAME)
 
   add_executable(${NAME} ${sources} ${name_source})
   target_link_libraries(${NAME} PRIVATE vgademo::window)
+  # The window shows the HINT in its title until the first key.
+  if(ARG_HINT)
+    string(REPLACE "\\" "\\\\" hint "${ARG_HINT}")
+    string(REPLACE "\"" "\\\"" hint "${hint}")
+    string(REPLACE "\n" " " hint "${hint}")
+    set(hint_file ${CMAKE_CURRENT_BINARY_DIR}/${NAME}-hint.cpp)
+    file(CONFIGURE OUTPUT ${hint_file} CONTENT
+         "// What moves ${NAME} on, for the window's title (vgademo_add_program's HINT).\nnamespace host { void setProgramHint(const char* hint); }\nstatic const bool kHintGiven = (host::setProgramHint(\"@hint@\"), true);\n"
+         @ONLY)
+    target_sources(${NAME} PRIVATE ${hint_file})
+  endif()
   set(programs ${NAME})
   foreach(front ${VGADEMO_FRONT_ENDS})
     if(NOT front STREQUAL "window")

@@ -187,6 +187,29 @@ check "SIGINT while a FIFO waits for its reader gives 130" test "$rc" -eq 130
 check "and says it was stopped" grep -q '^vgademo-capture: stopped by SIGINT (.*noreader: interrupted while waiting for a reader)$' "$work/err"
 check "the FIFO stays" test -p "$work/noreader"
 
+# A program that never touches the PC again (bin/stuck-capture: ten frames,
+# then writes to video memory for ever): --stall-seconds ends it with
+# status 3 and its line, and a signal ends it too; no output, no debris.
+stuck="$bin/stuck-capture"
+out="$work/stuck"; mkdir -p "$out"
+timeout 60 "$stuck" --stall-seconds 1 --trace "$out/t.tsv" --png "$out/png" > /dev/null 2> "$out/err"; rc=$?
+check "a stuck program ends at --stall-seconds with status 3" test "$rc" -eq 3
+check "the stall is told in one line" \
+  test "$(cat "$out/err")" = "stuck-capture: ran 1 s without a port access, a retrace wait or a key poll"
+check "a stall leaves no trace" test ! -e "$out/t.tsv"
+check "a stall leaves no temporary file" test -z "$(find "$out" -name '.part*')"
+"$stuck" --trace "$out/t2.tsv" > /dev/null 2> "$out/err2" & pid=$!
+check "stuck: temporary trace made" waitfor '.part-*-t2.tsv' "$out"
+sleep 0.5
+kill -TERM "$pid"; wait "$pid"; rc=$?
+check "SIGTERM ends a stuck program's capture with 143" test "$rc" -eq 143
+check "SIGTERM to a stuck program is named" grep -q "^stuck-capture: stopped by SIGTERM" "$out/err2"
+check "SIGTERM to a stuck program leaves no temporary file" test -z "$(find "$out" -name '.part*')"
+for bad in 0 x 86401; do
+  "$stuck" --stall-seconds "$bad" > /dev/null 2>&1; rc=$?
+  check "--stall-seconds $bad is refused with 2" test "$rc" -eq 2
+done
+
 # A picture that is no regular file counts as missing, without waiting: a
 # FIFO nobody writes to, and a device. The user is told once per picture.
 pics="$work/pics"; mkdir -p "$pics"; cp free.pcx "$pics"

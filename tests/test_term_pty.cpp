@@ -232,7 +232,10 @@ TEST(TermSink, RedrawsAtTheNewSizeOnAResize) {
 // --- The program in a terminal of its own ------------------------------------
 
 // What the program in the child does: frames until it ends or is ended.
+// With childStuck, after its frames it never touches the PC again (through
+// volatile, so the loop stays): only the runner's watchdog can stop it.
 int childFrames = 0;
+bool childStuck = false;
 void smallProgram() {
   pc::int10(0x13);
   for (int n = 0; n < childFrames; ++n) {
@@ -240,6 +243,10 @@ void smallProgram() {
     pc::waitPort(0x3DA, 8, 8);
     pc::waitPort(0x3DA, 8, 0);
     pc::kbhit();
+  }
+  if (childStuck) {
+    volatile UC* v = pc::video();
+    for (unsigned n = 0;; ++n) v[n % kScreenBytes] = UC(n);
   }
   pc::int10(0x03);
 }
@@ -260,11 +267,12 @@ struct PtyRun {
 // terminal is a new pty, ends it with `end` once it has drawn, and returns
 // the exit status and everything the terminal was sent.
 PtyRun runInPty(int frames, const std::function<void(pid_t, int master)>& end,
-                std::vector<std::string> args = {}) {
+                std::vector<std::string> args = {}, bool stuck = false) {
   PtyRun r;
   Pty pty(80, 25);
   if (pty.master < 0) return r;
   childFrames = frames;
+  childStuck = stuck;
   // Read before the child can set raw mode.
   termios before{};
   tcgetattr(pty.slave, &before);
@@ -321,6 +329,7 @@ TEST(TermRun, LeavesTheTerminalAsItWasOnEveryWayOut) {
     const char* name;
     int frames;
     std::function<void(pid_t, int)> end;
+    bool stuck = false;  // the program stops touching the PC after its frames
   } cases[] = {
       {"the program's end", 40, nullptr},
       {"Ctrl+C", 1 << 20, [](pid_t, int master) { (void)!write(master, "\x03", 1); }},
@@ -334,10 +343,12 @@ TEST(TermRun, LeavesTheTerminalAsItWasOnEveryWayOut) {
       {"SIGINT", 1 << 20, [](pid_t pid, int) { kill(pid, SIGINT); }},
       {"SIGTERM", 1 << 20, [](pid_t pid, int) { kill(pid, SIGTERM); }},
       {"SIGHUP", 1 << 20, [](pid_t pid, int) { kill(pid, SIGHUP); }},
+      {"a stuck program, Ctrl+C", 5, [](pid_t, int master) { (void)!write(master, "\x03", 1); }, true},
+      {"a stuck program, SIGTERM", 5, [](pid_t pid, int) { kill(pid, SIGTERM); }, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PtyRun r = runInPty(c.frames, c.end);
+    PtyRun r = runInPty(c.frames, c.end, {}, c.stuck);
     ASSERT_NE(r.status, -2) << "did not end";
     EXPECT_TRUE(r.termiosRestored);
     EXPECT_EQ(r.status, 0);

@@ -11,7 +11,9 @@
 # status 0 and the window gone, whatever arguments and odd environment
 # variables it was given; SIGTERM, SIGINT, SIGHUP and closing the window end
 # it at once with status 0, the signals even while the X server does not
-# answer; the Pause key stops the picture and says so in the title until
+# answer, after a flood of keys and full-screen switches, and for a program
+# that never touches the PC (which is told after 5 s); the title shows the
+# program's hint until the first key; the Pause key stops the picture and says so in the title until
 # the next key, which the demo never gets; it opens no file for writing.
 set -uo pipefail
 
@@ -126,7 +128,7 @@ finish() {
 # X clients that wait on the server get a time limit: a server kept
 # grabbed must fail the test, not hang it.
 xdo() { timeout 20 xdotool "$@"; }
-window_id() { xdo search "$@" --name '^vgademo$' 2>/dev/null | head -1; }
+window_id() { xdo search "$@" --name '^vgademo( - .*)?$' 2>/dev/null | head -1; }
 # wait_window: sets win once the window is mapped (at most 60 s). A window
 # that has its name but is not yet viewable must not be photographed:
 # import holds the server grabbed while it waits for the window, and so
@@ -360,6 +362,68 @@ if wait_window && wait_plasma; then
   grep -q 'openat' "$tmp/trace" || fail "the trace holds no openat at all"
 else
   fail "traced run: no window with the plasma"; finish 1
+fi
+
+# --- A key flood with full-screen switches: SIGTERM still ends it at once ---------
+# 10,000 keys from {a, space, Left, Alt+Enter} as fast as xdotool sends them;
+# the window takes at most a bounded number of events a frame and switches
+# full screen at most once a frame, and the watchdog acts on the signal.
+python3 -c "
+import random
+random.seed(26)
+print(' '.join(random.choice(['a', 'space', 'Left', 'alt+Return']) for _ in range(10000)))" >"$tmp/flood"
+start env -i "${run_env[@]}" --
+if wait_window && wait_plasma; then
+  xdo windowfocus "$win" 2>/dev/null
+  timeout 120 xdotool key --window "$win" --delay 0 $(cat "$tmp/flood") 2>/dev/null
+  kill -TERM "$demo"
+  finish 5
+  if [ "$status" = 0 ] && (( took_ms <= 1000 )); then
+    pass "SIGTERM after a flood of 10,000 keys with Alt+Enter: status 0 after ${took_ms} ms"
+  else
+    fail "SIGTERM after a key flood: status $status after ${took_ms} ms"
+  fi
+else
+  fail "key flood: no window with the plasma"; finish 1
+fi
+
+# --- A program that never touches the PC: said, and still stopped ------------------
+# bin/stuck shows ten frames and then writes video memory for ever; the
+# runner's watchdog says so after 5 s, and takes the close button and the
+# signals though the program never comes back to the PC.
+if [ -x "$bin/stuck" ]; then
+  stuck_start() {
+    (cd "$tmp" && exec env -i "${run_env[@]}" "$bin/stuck" >"$tmp/out" 2>"$tmp/err") &
+    demo=$!
+    win=""
+    for _ in $(seq 600); do
+      win=$(xdo search --onlyvisible --name '^stuck' 2>/dev/null | head -1)
+      [ -n "$win" ] && break
+      running || break
+      sleep 0.1
+    done
+  }
+  stuck_start
+  title=$(xdo getwindowname "$win" 2>/dev/null)
+  [ "$title" = "stuck - Nothing moves it on: it is stuck." ] && pass "the title shows the program's hint: '$title'" ||
+    fail "the stuck program's title: '$title'"
+  sleep 5.5
+  grep -qx 'stuck: ran 5 s without a port access, a retrace wait or a key poll' "$tmp/err" &&
+    pass "the stall is told in one line: $(cat "$tmp/err")" || { fail "no stall line; stderr:"; cat "$tmp/err"; }
+  timeout 20 "$tmp/wmclose" "$win"
+  finish 5
+  [ "$status" = 0 ] && (( took_ms <= 1000 )) && pass "a stuck program's window closes: status 0 after ${took_ms} ms" ||
+    fail "closing a stuck program's window: status $status after ${took_ms} ms"
+  for sig in TERM INT HUP; do
+    stuck_start
+    sleep 0.5
+    kill -"$sig" "$demo"
+    finish 5
+    [ "$status" = 0 ] && (( took_ms <= 1000 )) && pass "SIG$sig ends a stuck program: status 0 after ${took_ms} ms" ||
+      fail "SIG$sig to a stuck program: status $status after ${took_ms} ms"
+  done
+else
+  fail "no stuck program at $bin/stuck"
 fi
 
 # --- Another program's window and words are its own -----------------------------

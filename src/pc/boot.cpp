@@ -14,6 +14,9 @@
 namespace pc {
 
 Machine m;
+std::atomic<std::uint64_t> touchCount{0};
+
+std::uint64_t touches() { return touchCount.load(std::memory_order_relaxed); }
 
 namespace {
 // Video memory is a heap block of its own, so that the sanitizers guard

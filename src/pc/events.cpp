@@ -27,6 +27,7 @@ void handOver(Ticks at) {
 void updateNextEvent() { m.nextEvent = std::min(m.nextRetrace, m.nextSync); }
 
 void events() {
+  touched();
   for (;;) {
     // The look after boot comes before a retrace due at the same access.
     if (m.now >= m.nextSync && m.nextSync <= m.nextRetrace) {

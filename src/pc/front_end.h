@@ -100,6 +100,13 @@ const UC* dac();                  // the DAC's 768 stored components
 // the code is not a character. For front ends not yet sending scan codes.
 bool pushKey(int code);
 int keysWaiting();                // words in the BIOS buffer, of any kind
+// How many times the program has touched the PC so far, counted when PC
+// time reaches an event (a port access, a retrace wait, a delay, any
+// service that moves PC time gets there within a frame of PC time) and at
+// each key poll. It only grows. Safe to read from any thread (a watchdog's): a program whose
+// count stands still for seconds runs without the PC and would never reach
+// the sink, where a front end stops it.
+std::uint64_t touches();
 
 // --- Input from the host -------------------------------------------------------
 // Front ends call these at a frame's hand-over (a scripted run at a frame's

@@ -243,6 +243,7 @@ int peekResult(bool enhanced) {
 // keys. kbhit and the int 16h peeks each keep their own mark, so that one
 // of each in a loop does not wait twice.
 bool pacedPoll(PollMark& mark, bool (*waiting)()) {
+  touched();  // a poll that finds a key waiting moves no time, but it is a touch
   if (waiting()) {
     mark.marked = false;
     return true;

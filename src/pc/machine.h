@@ -6,6 +6,7 @@
 // moment they wait for. Whatever crosses a retrace start hands the frame of
 // that moment to the sink.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <limits>
 
@@ -51,6 +52,18 @@ extern UC* const videoMemory;  // kScreenBytes at A000h:0000h
 // in real time, the look at the host clock after boot.
 void events();
 void updateNextEvent();
+
+// How often the program has touched the PC: each time the clock reaches an
+// event (every service that moves the clock goes through advance(), and a
+// port access moves it 1 us, so a program that touches the PC at all gets
+// here at least once per frame of PC time), and every key poll (which may
+// move no time). Counted there and not at every advance(), which a port
+// loop makes millions of times a second. The program's thread is its only
+// writer (a plain add, no locked instruction); a front end's watchdog
+// reads it from another thread (pc::touches) to see a program that never
+// comes back.
+extern std::atomic<std::uint64_t> touchCount;
+inline void touched() { touchCount.store(touchCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
 
 inline void advance(Ticks dt) {
   m.now += dt;

@@ -32,7 +32,7 @@
 import { spawnSync } from 'node:child_process';
 import { createServer } from 'node:http';
 import { readFileSync } from 'node:fs';
-import { resolve } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
 
@@ -45,6 +45,8 @@ if (process.argv.length !== 5) {
 }
 const [pagePath, capture, assets] = process.argv.slice(2).map((p) => resolve(p));
 const pageUrl = pathToFileURL(pagePath).href;
+// A program that stops touching the PC after ten frames (tests/programs/stuck.cpp).
+const stuckUrl = pathToFileURL(join(dirname(pagePath), 'stuck.html')).href;
 
 let passed = 0, failed = 0;
 function check(name, ok, detail = '') {
@@ -71,7 +73,7 @@ let ownRequests = 0;
 let server = null;
 const isOwn = (url) => {
   const base = url.split('#')[0];
-  return base === pageUrl || (server && base === server.url);
+  return base === pageUrl || base === stuckUrl || (server && base === server.url);
 };
 // Every context refuses what is not the page and watches its console.
 // The worker's script is a blob: URL made from the page's own text: Chromium
@@ -705,6 +707,40 @@ for (const [name, gesture] of Object.entries(gestures)) {
           await p.evaluate(() => document.getElementById('upright').hidden));
   }
   await p.close();
+}
+
+// --- A program that never touches the PC ----------------------------------------------
+// Its worker never comes back to its event loop: the page's thread ends it
+// 5 s after the last sign of life and says so; the page's controls stay
+// alive, and Play again runs the program in a new worker. The trace ends
+// with the program's line as its result.
+{
+  const line = 'stuck: ran 5 s without a port access, a retrace wait or a key poll';
+  const p = await context.newPage();
+  await p.goto(stuckUrl);
+  const said = async () => {
+    try {
+      await p.waitForFunction(() => !document.getElementById('stalled').hidden, null, { timeout: 20000 });
+      return await p.textContent('#stalled');
+    } catch (e) {
+      return 'nothing within 20 s';
+    }
+  };
+  const first = await said();
+  check('a stuck program: the page says so and offers Play again', first === line, first);
+  await p.click('#again');
+  const back = await p.waitForFunction(() => document.getElementById('stalled').hidden &&
+                                       document.getElementById('end').hidden, null, { timeout: 5000 })
+    .then(() => true, () => false);
+  const second = await said();
+  check('a stuck program: Play again runs it in a new worker, stopped again', back && second === line,
+        `${back} ${second}`);
+  await p.close();
+  const t0 = Date.now();
+  const got = await pageTrace(stuckUrl + '#trace');
+  check('a stuck program\'s #trace ends within 10 s of the stall with its line',
+        got.title === 'trace error' && got.text === line && Date.now() - t0 < 20000,
+        `${got.title} '${got.text}' after ${Date.now() - t0} ms`);
 }
 
 // --- What the whole session showed -------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -15,16 +16,15 @@
 #include "host/capture/video_pipe.h"
 #include "host/common/program_name.h"
 #include "host/common/regular_files.h"
+#include "host/common/runner.h"
 #include "host/common/scripted_run.h"
 #include "pc/front_end.h"
 
 namespace host {
 namespace {
 
-struct Failure {
-  std::string message;
-};
-struct MaxFramesReached {};
+// A failed output or a signal ends the run as an error: a Stop that says why.
+using Failure = Stop;
 
 void stopIfSignalled() {
   if (int sig = CaptureSignals::caught()) throw Failure{CaptureSignals::describe(sig)};
@@ -60,6 +60,11 @@ class Trace : public TraceOut {
   // Writes what is left and puts the file in place; with `keep` false
   // (the run failed) removes the file instead. Standard output gets what
   // was traced either way.
+  // The run is abandoned (from the watchdog): no file is left.
+  void abandon() {
+    if (file_) file_->discard();
+  }
+
   std::string finish(bool keep) {
     if (!keep && file_) {
       file_->discard();
@@ -86,18 +91,14 @@ class Trace : public TraceOut {
   char buf_[1 << 16];
 };
 
-class CaptureSink : public ScriptedRun {
+// The frames into the PNGs and the video; the runner writes the trace.
+class CaptureSink : public pc::Sink {
  public:
-  CaptureSink(const CaptureOptions& o, Trace* trace, VideoPipe* video, PngFrames* png, GifWriter* gif)
-      : ScriptedRun(o.keys, o.maxFrames > 0 ? o.maxFrames - 1 : 0, trace), o_(o), video_(video), png_(png),
-        gif_(gif) {
-    inputAt = o.input;
-  }
+  CaptureSink(const CaptureOptions& o, VideoPipe* video, PngFrames* png, GifWriter* gif)
+      : o_(o), video_(video), png_(png), gif_(gif) {}
 
   void fileMissing(const char* name, const char* reason) override { missing_.report(name, reason); }
-
- private:
-  void take(const pc::Frame& f, int /*keys*/) override {
+  void frame(const pc::Frame& f) override {
     stopIfSignalled();
     bool selected = o_.selected(f.number);
     if (selected && png_) {
@@ -113,10 +114,37 @@ class CaptureSink : public ScriptedRun {
       if (!err.empty()) throw Failure{err};
     }
   }
-  void stop() override { throw MaxFramesReached{}; }
 
+ private:
   MissingFileNotice missing_{programName()};
   const CaptureOptions& o_;
+  VideoPipe* video_;
+  PngFrames* png_;
+  GifWriter* gif_;
+};
+
+class CaptureFrontEnd : public FrontEnd {
+ public:
+  CaptureFrontEnd(CaptureSink& sink, Trace* trace, VideoPipe* video, PngFrames* png, GifWriter* gif)
+      : sink_(sink), trace_(trace), video_(video), png_(png), gif_(gif) {}
+  pc::Sink& sink() override { return sink_; }
+  // A signal the program's thread does not take (it is away from the PC)
+  // ends the run from the watchdog, as the stall bound does.
+  bool mustEnd(bool away) override { return away && CaptureSignals::caught() != 0; }
+  bool stallEnds() override { return true; }
+  int abandon() override {
+    if (png_) png_->finish();  // the frames queued are written whole: no temporary file stays
+    if (trace_) trace_->abandon();
+    if (video_) video_->abandon();
+    if (gif_) gif_->discard();
+    int sig = CaptureSignals::caught();
+    if (sig) std::fprintf(stderr, "%s: %s\n", programName().c_str(), CaptureSignals::describe(sig).c_str());
+    return sig ? 128 + sig : kStallStatus;
+  }
+
+ private:
+  CaptureSink& sink_;
+  Trace* trace_;
   VideoPipe* video_;
   PngFrames* png_;
   GifWriter* gif_;
@@ -158,25 +186,29 @@ CaptureResult runCapture(const CaptureOptions& o, void (*program)()) {
     r.error = gif->start();
     if (!r.error.empty()) return r;
   }
-  CaptureSink sink(o, trace.get(), video.get(), png.get(), gif.get());
-  auto t0 = std::chrono::steady_clock::now();
-  pc::useFileOpener(&regularFiles());
-  pc::boot(pc::Clock::Virtual, &sink);
+  CaptureSink sink(o, video.get(), png.get(), gif.get());
+  CaptureFrontEnd fe(sink, trace.get(), video.get(), png.get(), gif.get());
+  Runner runner(0, nullptr, programName().c_str());  // the name stands as the tool set it
+  runner.keys(o.keys);
+  runner.input(o.input);
+  runner.maxFrames(o.maxFrames);
+  runner.trace(trace.get());
+  runner.stallSeconds(double(o.stallSeconds));
+  RunResult run;
   try {
-    program();
-  } catch (const MaxFramesReached&) {
-    r.hitMaxFrames = true;
+    run = runner.run(program, fe);
   } catch (const Failure& f) {
-    r.error = f.message;
+    r.error = f.why;  // thrown by the trace's writes, outside the program
   }
+  r.hitMaxFrames = run.hitLimit;
+  if (run.wasStopped) r.error = run.stopped;
   if (png) {
     std::string err = png->finish();
     if (r.error.empty()) r.error = err;
   }
-  r.hostSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  r.pcSeconds = pc::seconds();
-  r.frames = sink.frames();
-  pc::boot(pc::Clock::Virtual);  // the sink goes away
+  r.hostSeconds = run.hostSeconds;
+  r.pcSeconds = run.pcSeconds;
+  r.frames = run.frames;
 
   // A signal is the cause of whatever failed after it (ffmpeg, in the same
   // process group, gets a Ctrl+C too), and one after the last frame still

@@ -16,6 +16,10 @@ struct CaptureResult {
   int signal = 0;     // the signal that stopped the run (then error says so)
 };
 
+// The exit status of a run ended at --stall-seconds: the program ran that
+// long without touching the PC.
+inline constexpr int kStallStatus = 3;
+
 // Runs the whole program on a fresh virtual PC in the current directory.
 // SIGINT, SIGTERM and SIGHUP stop it as an error does (capture_signals.h).
 CaptureResult runCapture(const CaptureOptions& options, void (*program)());

@@ -2,6 +2,7 @@
 
 #include <sched.h>
 #include <signal.h>
+
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -210,6 +211,15 @@ std::string VideoPipe::finish() {
     return failure();
   }
   return file_->commit();
+}
+
+void VideoPipe::abandon() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  if (file_) file_->discard();
 }
 
 VideoPipe::~VideoPipe() {

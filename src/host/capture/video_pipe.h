@@ -32,6 +32,9 @@ class VideoPipe {
   // to the capture while it waits ends ffmpeg (SIGTERM, and SIGKILL a
   // second later).
   std::string finish();
+  // The run is abandoned (from the watchdog): ffmpeg is ended and its
+  // temporary file removed.
+  void abandon();
 
  private:
   // Closes the stream and waits `graceMs` for ffmpeg to end (< 0: until a

@@ -28,7 +28,7 @@ bool parseNumber(const std::string& s, std::uint64_t& out) {
 std::string usage(const std::string& program) {
   std::string indent(program.size() + 8, ' ');  // under the first option
   return "usage: " + program + " [--keys F,F,...] [--input FILE] [--png DIR] [--frames A:B]\n" + indent +
-         "[--every N] [--trace FILE] [--video FILE] [--max-frames N]\n" + indent +
+         "[--every N] [--trace FILE] [--video FILE] [--max-frames N] [--stall-seconds N]\n" + indent +
          "[--video-lossless] [--gif FILE] [--gif-loop N] [--gif-scale N]\n"
          "The GIF takes every second frame unless --every is given.";
 }
@@ -137,6 +137,12 @@ std::optional<CaptureOptions> parseCaptureOptions(const std::vector<std::string>
         return std::nullopt;
       }
       maxGiven = true;
+    } else if (a == "--stall-seconds") {
+      if (!value(v)) return std::nullopt;
+      if (!parseNumber(v, o.stallSeconds) || o.stallSeconds == 0 || o.stallSeconds > 86400) {
+        error = "--stall-seconds takes a whole number from 1 to 86400, not '" + v + "'";
+        return std::nullopt;
+      }
     } else {
       error = "unknown option '" + a + "'";
       return std::nullopt;
@@ -247,6 +253,8 @@ bool fragmentEvent(std::string_view item, InputEvent& e, std::string& error) {
 }
 
 }  // namespace
+
+bool isTraceFragment(std::string_view fragment) { return fragment.substr(0, 5) == "trace"; }
 
 std::optional<CaptureOptions> parseTraceFragment(std::string_view fragment, std::string& error) {
   std::optional<CaptureOptions> o;

@@ -28,6 +28,7 @@ struct CaptureOptions {
   // The GIF's step: --every when given, else 2 (browsers show delays under
   // 2 cs as 10 cs, and a frame lasts 1.43 cs).
   std::uint64_t gifEvery = 2;
+  std::uint64_t stallSeconds = 30;    // --stall-seconds: host seconds without a touch of the PC that end the run
 
   // Whether frame n is written as PNG and video: A <= n <= B, (n - A) % N == 0.
   bool selected(std::uint64_t n) const {
@@ -71,5 +72,9 @@ std::string usage(const std::string& program = "vgademo-capture");
 // (docs/web.md). Anything else gives nothing and a one-line message in
 // `error` that shows the fragment, bytes outside printable ASCII as \xHH.
 std::optional<CaptureOptions> parseTraceFragment(std::string_view fragment, std::string& error);
+// Whether the page's fragment asks for the trace at all (it begins with
+// "trace"), right or wrong: then parseTraceFragment says which; any other
+// fragment is not the program's business and the demo plays.
+bool isTraceFragment(std::string_view fragment);
 
 }  // namespace host

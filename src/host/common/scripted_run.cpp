@@ -23,20 +23,28 @@ void ScriptedRun::modeSet(int mode) {
   if (mode == 0x13 && !stopped_) keysNow_ = pressScheduledKeys(keysAt, 0) + applyInput(inputAt, 0, *input);
 }
 
+bool ScriptedRun::enter(int code) {
+  if (!pc::pushKey(code)) return false;
+  if (!stopped_) ++keysNow_;
+  return true;
+}
+
 void ScriptedRun::frame(const pc::Frame& f) {
   if (stopped_) return;
-  if (trace_) {
+  if (trace_ && f.number < traceFrames_) {
     char line[TraceLines::kLongestLine];
     trace_->text(line, std::size_t(lines_.write(line, f, keysNow_) - line));
   }
-  take(f, keysNow_);
+  int keys = keysNow_;
+  keysNow_ = 0;  // the keys the front end enters from here count for the next frame
+  take(f, keys);
   frames_ = f.number + 1;
   if (f.number >= stopAt) {
     stopped_ = true;
     stop();
     return;
   }
-  keysNow_ = pressScheduledKeys(keysAt, f.number + 1) + applyInput(inputAt, f.number + 1, *input);
+  keysNow_ += pressScheduledKeys(keysAt, f.number + 1) + applyInput(inputAt, f.number + 1, *input);
 }
 
 std::string summaryLine(std::uint64_t frames, double pcSeconds, double hostSeconds, bool stopped) {

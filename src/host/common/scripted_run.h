@@ -55,6 +55,13 @@ class ScriptedRun : public pc::Sink {
   void modeSet(int mode) override;
   void frame(const pc::Frame& f) final;
 
+  // Only the first n frames get a trace line (a session recorded for its
+  // start); all by default.
+  void traceFirst(std::uint64_t n) { traceFrames_ = n; }
+  // A key from the host's input (not the schedule): into the keyboard
+  // buffer, counted in the next frame's trace line with the scheduled ones.
+  bool enter(int code);
+
   std::uint64_t frames() const { return frames_; }  // handed over and taken
   bool stopped() const { return stopped_; }         // stopAt was reached
 
@@ -72,6 +79,7 @@ class ScriptedRun : public pc::Sink {
  private:
   TraceOut* trace_ = nullptr;
   TraceLines lines_;
+  std::uint64_t traceFrames_ = UINT64_MAX;
   int keysNow_ = 0;
   std::uint64_t frames_ = 0;
   bool stopped_ = false;

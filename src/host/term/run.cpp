@@ -16,6 +16,7 @@
 
 #include "host/common/program_name.h"
 #include "host/common/regular_files.h"
+#include "host/common/runner.h"
 #include "host/posix/host_clock.h"
 #include "host/posix/stop_signals.h"
 #include "host/term/term_signals.h"
@@ -102,13 +103,52 @@ class HeldNotices {
   std::FILE* file_;
 };
 
+class TermFrontEnd : public FrontEnd {
+ public:
+  TermFrontEnd(term::TermSink& sink, term::TerminalState& state, HeldNotices& notices)
+      : sink_(sink), state_(state), notices_(notices) {
+    sink_.setSuspension(&state_, &clock_);  // SIGTSTP pauses the clock: the stopped time is left out
+  }
+  pc::Sink& sink() override { return sink_; }
+  pc::HostTime* clock() override { return &clock_; }
+  // Ctrl+C is a byte the sink reads at each frame; while the program is
+  // away from the PC the watchdog reads it. A stop signal the program's
+  // thread did not take within 1.5 s (it finishes a write for up to a
+  // second first) ends the process from the watchdog.
+  bool mustEnd(bool away) override {
+    if (stopSignalled() && (away || ++ticksSinceSignal_ >= 30)) return true;
+    return away && sink_.interruptTyped();
+  }
+  int abandon() override {
+    state_.restore();
+    notices_.tell();
+    return 0;
+  }
+  // Said after the terminal is back: on the demo's screen it would be drawn over.
+  void say(const std::string& line) override {
+    if (std::FILE* f = notices_.file()) {
+      std::fputs(line.c_str(), f);
+      std::fflush(f);
+    } else {
+      FrontEnd::say(line);
+    }
+  }
+
+ private:
+  term::TermSink& sink_;
+  term::TerminalState& state_;
+  HeldNotices& notices_;
+  MonotonicClock clock_;
+  int ticksSinceSignal_ = 0;
+};
+
 }  // namespace
 
 }  // namespace host
 
 int vgademo::run(void (*program)(), int argc, char** argv) {
   using namespace host;
-  setProgramName(baseName(argc > 0 ? argv[0] : nullptr, "vgademo-term"));
+  Runner runner(argc, argv, "vgademo-term");
   const char* self = programName().c_str();
   Options o;
   std::string error;
@@ -149,21 +189,13 @@ int vgademo::run(void (*program)(), int argc, char** argv) {
     term::TerminalState state(STDOUT_FILENO, out);
     term::TermSink sink(isatty(STDIN_FILENO) ? STDIN_FILENO : -1, out, o.colors, o.blocks);
     sink.setMaxFps(o.fps);
-    MonotonicClock clock;  // SIGTSTP pauses it: the stopped time is left out
-    sink.setSuspension(&state, &clock);
     sink.setMissingFileNotice(&missing);
-    pc::useFileOpener(&regularFiles());
-    pc::boot(pc::Clock::RealTime, &sink, &clock);
-    try {
-      program();
-    } catch (const term::Stop&) {
-      // Ctrl+C, SIGINT, SIGTERM or SIGHUP: an ordinary end.
-    }
+    TermFrontEnd fe(sink, state, notices);
+    runner.run(program, fe);  // Ctrl+C, SIGINT, SIGTERM or SIGHUP: an ordinary end
     sink.finish();
     taken = sink.framesTaken();
     drawn = sink.framesDrawn();
     bytes = sink.bytesWritten();
-    pc::boot(pc::Clock::Virtual);  // the sink goes; the PC keeps no pointer to it
   } catch (const std::exception& e) {
     error = e.what();
   }

@@ -378,8 +378,7 @@ void Renderer::emit(std::string& out) {
       shown_[i] = c;
       known_[i] = true;
       cursorRow = row;
-      // At the right edge the cursor waits to wrap: place it anew.
-      cursorCol = col + 1 < geometry_.cols ? col + 1 : -1;
+      cursorCol = col + 1;  // the picture ends within the row: a cell after it is on the next row
     }
   }
 }

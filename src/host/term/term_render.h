@@ -58,7 +58,8 @@ class Renderer {
   Renderer(ColorMode mode, Blocks blocks, Geometry g = {});
   // A new terminal size: the next frame redraws everything.
   void resize(const Geometry& g);
-  // Everything is redrawn at the next frame (the screen was cleared).
+  // Everything is redrawn at the next frame (what the terminal shows is
+  // not known: a frame was cut short on the way out).
   void invalidate() { fresh_ = true; }
   // Appends to `out` what turns the shown frame into this one; nothing
   // when it looks the same.

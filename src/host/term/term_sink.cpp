@@ -118,7 +118,7 @@ void TermSink::readKeys() {
   toController(steps);
   if (stop_ || stopSignalled()) {
     stop_ = true;
-    throw Stop{};
+    throw host::Stop{};
   }
   if (takeSuspend()) suspend();
 }
@@ -132,6 +132,19 @@ void TermSink::mouse(const MouseReport& r) {
   Point at = picturePoint(layout, r.col, r.row);
   if (at.valid) pc::mouseMoveTo(at.x, at.y);
   if (r.buttons != mouseButtons_) pc::mouseButtons(mouseButtons_ = r.buttons);
+}
+
+bool TermSink::interruptTyped() {
+  for (int reads = 0; in_ >= 0 && reads < 8 && !stop_; ++reads) {
+    pollfd p{in_, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0 || !(p.revents & (POLLIN | POLLHUP))) break;
+    char buf[256];
+    ssize_t n = read(in_, buf, sizeof buf);
+    if (n <= 0) break;
+    for (const TermInput& in : keys_.feed(buf, std::size_t(n)))
+      if (in.kind == TermInput::Kind::Key && in.key.name == key::kInterrupt) stop_ = true;
+  }
+  return stop_;
 }
 
 void TermSink::suspend() {

@@ -18,14 +18,14 @@
 #include "host/term/term_keys.h"
 #include "host/term/term_render.h"
 #include "host/term/term_tty.h"
+#include "host/common/runner.h"
 #include "pc/front_end.h"
 
 namespace host::term {
 
-// Thrown from the sink's calls once the program is to end (Ctrl+C, SIGINT,
-// SIGTERM, SIGHUP); the program's entry catches it. SIGTSTP is taken at the
+// The sink's calls throw host::Stop once the program is to end (Ctrl+C,
+// SIGINT, SIGTERM, SIGHUP); the runner catches it. SIGTSTP is taken at the
 // same place, between two frames.
-struct Stop {};
 
 class TermSink : public pc::Sink {
  public:
@@ -54,6 +54,11 @@ class TermSink : public pc::Sink {
   void fileMissing(const char* name, const char* reason) override {
     if (missing_) missing_->report(name, reason);
   }
+
+  // For the runner's watchdog while the program's thread is away from the
+  // PC: reads what was typed and says whether it held Ctrl+C. The other
+  // keys are dropped (the program was not reading them).
+  bool interruptTyped();
 
   // The terminal changed size: the writer reads it anew and redraws.
   void resized() { resize_ = true; wake_.notify_one(); }

@@ -59,6 +59,8 @@ set(icon "data:image/svg+xml,${icon}")
 html_escape(title "${PAGE_TITLE}")
 html_escape(description "${PAGE_DESCRIPTION}")
 html_escape(hint "${PAGE_HINT}")
+get_filename_component(program_name ${PROGRAM} NAME_WE)  # the program's name, as its native builds are named
+string(REPLACE "{{{ NAME }}}" "${program_name}" html "${html}")
 string(REPLACE "{{{ TITLE }}}" "${title}" html "${html}")
 string(REPLACE "{{{ DESCRIPTION }}}" "${description}" html "${html}")
 string(REPLACE "{{{ HINT }}}" "${hint}" html "${html}")

@@ -30,6 +30,15 @@ void web_trace_done(const char* text, int ok);
 // The page's URL fragment as UTF-8: its length in bytes; with `size` more
 // than that, also the bytes and a terminating NUL into `buf`.
 int web_fragment(char* buf, int size);
+// The program starts: the page's thread watches it from now on, and tells
+// `stallLine` (a trace: as the trace's result) when the program has gone 5 s
+// without a sign of life (web_alive) while it should run, then replaces the
+// worker; `tracing`: the run is the fragment's trace; `keyRules`: what a
+// key does (host::keyAction) for the page's keyboard, a digit per case.
+void web_watch(const char* stallLine, int tracing, const char* keyRules);
+// A sign of life, at each frame handed over (the page's thread hears of it
+// at most a few times a second).
+void web_alive();
 }
 
 namespace web {

@@ -35,6 +35,17 @@ mergeInto(LibraryManager.library, {
     return n;
   },
 
+  web_watch: function (line, tracing, rules) {
+    postMessage({ type: 'watch', line: UTF8ToString(line), tracing: tracing !== 0, keyRules: UTF8ToString(rules) });
+  },
+
+  web_alive: function () {
+    var t = performance.now();
+    if (t - pageAliveSaid < 250) return;
+    pageAliveSaid = t;
+    postMessage({ type: 'alive' });
+  },
+
   web_ended: function () {
     pageEnded();
   },

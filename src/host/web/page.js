@@ -5,7 +5,9 @@
 // end of the demo and the trace's text.
 
 // --- The URL fragment ---------------------------------------------------------------
-// "#trace" or "#trace=F,F,..." runs the virtual-clock trace (run.cpp); any
+// The fragment goes to the program as it stands (web_fragment), decoded;
+// whether it asks for the trace is the program's to say (its 'watch'
+// message): "#trace" or "#trace=F,F,..." runs the virtual-clock trace, any
 // other fragment is not the program's business and the demo plays.
 var pageFragment = (function () {
   var raw = location.hash.replace(/^#/, '');
@@ -15,7 +17,7 @@ var pageFragment = (function () {
     return raw;  // a stray '%': the program reports the fragment as it stands
   }
 })();
-var pageTracing = pageFragment.lastIndexOf('trace', 0) === 0;
+var pageTracing = false;  // set by the program's 'watch' message
 
 // performance.now() when the picture first went up (read by bench/web_page.mjs).
 var pageShownAt = null;
@@ -29,12 +31,15 @@ var pageShownAt = null;
 // with `--virtual-time-budget`) waits only for the page's own thread and
 // runs it on a virtual clock: there the program runs on this thread, from
 // the same text wrapped in a function that gives it its own postMessage and
-// onmessage. So does the trace, which never sleeps. A browser driven by a
-// driver (navigator.webdriver) is a real browser and gets the worker.
+// onmessage. A browser driven by a driver (navigator.webdriver) is a real
+// browser and gets the worker, the trace too, so that this thread can
+// replace a worker whose program has stopped touching the PC.
 var pageScreen = document.getElementById('screen');
-var pageOnThread = pageTracing || (/HeadlessChrome/.test(navigator.userAgent) && !navigator.webdriver);
-var pageWorker = (function () {
-  var init = { fragment: pageFragment, timeOrigin: performance.timeOrigin, hidden: document.hidden,
+var pageOnThread = /HeadlessChrome/.test(navigator.userAgent) && !navigator.webdriver;
+var pageWorker = pageStartWorker();
+var pageWorkerGone = false;  // terminated: Play again starts a new one
+function pageStartWorker() {
+  var init = { name: document.getElementById('program').dataset.name, fragment: pageFragment, timeOrigin: performance.timeOrigin, hidden: document.hidden,
                onThread: pageOnThread, record: Number(window.pageRecordFrames) || 0,
                noRefreshes: window.pageNoRefreshes === true };
   var text = document.getElementById('program').textContent;
@@ -54,7 +59,48 @@ var pageWorker = (function () {
     if (pageTracing) pageTraceDone('the program stopped: ' + e.message, false);
   };
   return worker;
-})();
+}
+
+// --- The watch ------------------------------------------------------------------------
+// A program that never touches the PC never comes back to the worker's
+// event loop, and would burn a core on a black picture for good. The
+// worker tells this thread it is alive at each frame (web_alive, a few
+// times a second at most) and any message of its counts too; while the
+// program should be running (its picture is up, neither hidden nor
+// paused; a trace all along) and nothing is heard for 5 s, the worker is
+// ended and the page says so: the trace gives the program's line as its
+// result, a real-time run the end screen with that line, whose Play again
+// starts a new worker.
+var pageWatch = null;  // {line, heard}: from the program's start (web_watch)
+var pageStallMs = 5000;
+function pageHeard() {
+  if (pageWatch) pageWatch.heard = performance.now();
+}
+if (!pageOnThread) setInterval(function () {
+  if (!pageWatch || pageWorkerGone) return;
+  var now = performance.now();
+  if (!pageTracing && (!pageShowing || pagePaused || document.hidden)) pageWatch.heard = now;
+  if (now - pageWatch.heard >= pageStallMs) pageStalled();
+}, 250);
+
+function pageStalled() {
+  var line = pageWatch.line.replace(/\n$/, '');
+  pageWatch = null;
+  pageWorkerGone = true;
+  pageWorker.terminate();
+  console.warn(line);
+  pageSpeaker(0);
+  if (pageTracing) {
+    pageTraceDone(line, false);
+    return;
+  }
+  pageShowing = false;
+  pageStalledText.textContent = line;
+  pageStalledText.hidden = false;
+  pageEnd.hidden = false;
+  pageControls.hidden = true;
+  pageUpdateHint();
+}
 
 // Messages each way go after the sender's turn, as a worker's would.
 function pageStartOnThread(init, text) {
@@ -83,10 +129,20 @@ function pageStartOnThread(init, text) {
 }
 
 function pageMessage(m) {
+  pageHeard();
   switch (m.type) {
+    case 'watch':
+      pageWatch = { line: m.line, heard: performance.now() };
+      pageKeyRules = m.keyRules;
+      if (m.tracing && !pageTracing) pageStartTrace();
+      break;
+    case 'alive': break;
     case 'mode': pageMode(m); break;
     case 'speaker': pageSpeaker(m.hz); break;
-    case 'trace': pageTraceDone(m.text, m.ok); break;
+    case 'trace':
+      pageWatch = null;  // the program sleeps for good after its trace
+      pageTraceDone(m.text, m.ok);
+      break;
     case 'print': console.log(m.text); break;
     case 'printErr': console.warn(m.text); break;
     case 'sleeper': pageSleeperAnswer(m); break;
@@ -157,12 +213,23 @@ var pageAgain = document.getElementById('again');
 var pageNewRun = true;  // the next picture is a run's first
 // The program once more in the same page: the worker powers the PC on
 // afresh and calls the program again; the page is as at its first picture.
+var pageStalledText = document.getElementById('stalled');
 pageAgain.addEventListener('click', function () {
   pageEnd.hidden = true;
+  pageStalledText.hidden = true;
   pageSetPaused(false);
   document.title = pageTitle;
   pageNewRun = true;
-  pageWorker.postMessage({ type: 'again' });
+  if (pageWorkerGone) {
+    // The old worker had the canvas: a new one gets a canvas of its own.
+    var fresh = pageScreen.cloneNode(false);
+    pageScreen.replaceWith(fresh);
+    pageScreen = fresh;
+    pageWorkerGone = false;
+    pageWorker = pageStartWorker();
+  } else {
+    pageWorker.postMessage({ type: 'again' });
+  }
 });
 
 function pageMode(m) {
@@ -252,24 +319,32 @@ function pageKeyCode(e) {
   return Object.prototype.hasOwnProperty.call(pageKeyCodes, e.key) ? pageKeyCodes[e.key] : 0;
 }
 
+// What a key does, paused or not, is the program's rule (host::keyAction,
+// the window's too), sent as a table with its 'watch' message: the Pause
+// key pauses as the BIOS did, the next key (Pause too) plays on and is
+// swallowed, a modifier alone neither, and Alt+Enter switches full screen.
+var pageKeyRules = '';
+var pageKeyActions = ['none', 'program', 'full', 'pause', 'resume'];
+function pageKeyAction(code, pauseKey, fullScreen, repeat) {
+  var i = (code < 0 ? 1 : 0) | (pauseKey ? 2 : 0) | (fullScreen ? 4 : 0) | (repeat ? 8 : 0) | (pagePaused ? 16 : 0);
+  return pageKeyActions[Number(pageKeyRules.charAt(i)) || 0];
+}
+
 document.addEventListener('keydown', function (e) {
   if (pageTracing) return;
   pageUnlockAudio();
   if (!pageShowing) return;  // the end page: its button takes Enter and Space
-  if (e.key === 'Enter' && e.altKey) {
-    e.preventDefault();
-    if (!e.repeat) pageToggleFullscreen();
-    return;
-  }
   var code = pageKeyCode(e);
-  if (code < 0 || e.repeat && (pagePaused || e.key === 'Pause')) return;
+  var full = e.key === 'Enter' && e.altKey;
+  var action = pageKeyAction(code, e.key === 'Pause', full, e.repeat);
+  if (full) e.preventDefault();
+  if (action === 'none') return;
   // The browser keeps its shortcuts and function keys; Tab, Space,
   // Backspace and the arrows would otherwise move focus or scroll.
   if (!e.ctrlKey && !e.metaKey && !/^F\d+$/.test(e.key)) e.preventDefault();
-  // Paused, the next key plays on and is swallowed, Pause too, as the
-  // BIOS's pause was: a shift key alone did not end it.
-  if (pagePaused) pageSetPaused(false);
-  else if (e.key === 'Pause') pageSetPaused(true);  // the BIOS's, never the PC's key
+  if (action === 'full') pageToggleFullscreen();
+  else if (action === 'pause') pageSetPaused(true);  // the BIOS's, never the PC's key
+  else if (action === 'resume') pageSetPaused(false);
   else pageWorker.postMessage({ type: 'key', code: code });
 });
 document.addEventListener('pointerdown', pageUnlockAudio);
@@ -409,8 +484,10 @@ function pageTraceDone(text, ok) {
   document.title = ok ? 'trace done' : 'trace error';
 }
 
-if (pageTracing) {
+function pageStartTrace() {
+  pageTracing = true;
   pageScreen.hidden = true;
   pageHint.hidden = true;
+  pageControls.hidden = true;
   document.body.className = 'trace';
 }

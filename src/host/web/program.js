@@ -10,10 +10,14 @@
 // own `postMessage` and `onmessage`, and the canvas itself) and how many
 // frames to record for a test (`record`).
 
-// "#trace" or "#trace=F,F,..." runs the virtual-clock trace (run.cpp); any
-// other fragment is not the program's business and the demo plays.
-var pageTracing = pageInit.fragment.lastIndexOf('trace', 0) === 0;
-Module['arguments'] = [pageInit.fragment];
+// The fragment goes to the program once, through web_fragment; the
+// program says whether it is the trace's (web_watch).
+
+// The program's name (argv[0]), for its messages.
+Module['thisProgram'] = pageInit.name;
+
+// When the worker last told the page's thread it is alive (web_alive).
+var pageAliveSaid = -Infinity;
 
 // The page's thread prints what the program prints (the trace's summary line).
 Module['print'] = function (text) {

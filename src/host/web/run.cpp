@@ -23,10 +23,12 @@
 #include <vector>
 
 #include "host/common/capture_options.h"  // the key schedule and frame limit of a virtual run
+#include "host/common/key_action.h"
 #include "host/common/layout.h"
 #include "host/common/present.h"
 #include <vgademo/run.h>
 #include "host/common/scale.h"
+#include "host/common/runner.h"
 #include "host/common/scripted_run.h"
 #include "host/web/browser.h"
 #include "pc/front_end.h"
@@ -46,7 +48,7 @@ class PageSink : public pc::Sink {
     web_mode(mode);
   }
   void frame(const pc::Frame& f) override {
-    if (recordLeft_ > 0) record(f);
+    web_alive();
     takeKeys();
     // Only the rows that look different need drawing again; none (a still
     // picture) leaves the page nothing to draw.
@@ -60,16 +62,6 @@ class PageSink : public pc::Sink {
   void key(int code) {
     if (keys_.size() < kMaxQueuedKeys) keys_.push_back(code);
   }
-
-  // Keeps the trace lines of the first n frames, as the capture tool writes
-  // them: each line's last field counts the keys the BIOS took in before
-  // that frame. With the demo's time kept, the lines up to the first key
-  // are those of a virtual run without keys. For tests.
-  void startRecording(int n) {
-    recordLeft_ = n > 0 ? n : 0;
-    recorded_ = host::kTraceHeader;
-  }
-  const char* recorded() const { return recorded_.c_str(); }
 
   // The picture's area on the page: w x h pixels, the frame blown up by
   // `prescale` on the way (as in the window front end). The whole picture
@@ -105,23 +97,10 @@ class PageSink : public pc::Sink {
 
  private:
   void takeKeys() {
-    for (; !keys_.empty(); keys_.pop_front()) {
-      bool entered = pc::pushKey(keys_.front());  // a full buffer loses it
-      if (entered && recordLeft_ > 0) ++keysEntered_;
-    }
+    // A full buffer loses a key; the runner counts those that entered.
+    for (; !keys_.empty(); keys_.pop_front()) host::enterKey(keys_.front());
   }
 
-  void record(const pc::Frame& f) {
-    char line[host::TraceLines::kLongestLine];
-    recorded_.append(line, recordLines_.write(line, f, keysEntered_));
-    keysEntered_ = 0;
-    --recordLeft_;
-  }
-
-  int recordLeft_ = 0;
-  int keysEntered_ = 0;  // since the last frame recorded
-  host::TraceLines recordLines_;
-  std::string recorded_;
   host::ShownFrame shown_;  // the frame the page has been given
   std::bitset<200> changed_;  // VGA rows not yet on the page
   host::Scaler scaler_;
@@ -129,54 +108,78 @@ class PageSink : public pc::Sink {
   std::deque<int> keys_;
 };
 
-PageSink* playing = nullptr;
-int recordFrames = 0;
-void (*playedProgram)() = nullptr;  // the program of a real-time run
-
-// A run: the PC powered on afresh and the program from its start, with a
-// new sink (no keys waiting, no frame on the page yet).
-void play() {
-  static std::optional<PageSink> sink;
-  sink.emplace();
-  playing = &*sink;
-  if (recordFrames > 0) sink->startRecording(recordFrames);
-  pc::boot(pc::Clock::RealTime, playing, &web::browserTime());
-  playedProgram();
-  web_ended();  // the page offers to play again (web_play_again)
-}
-
-// --- Virtual time: the trace -------------------------------------------------------
-
 // The trace gathered in the page's memory.
 struct TraceText : host::TraceOut {
   std::string all;
   void text(const char* p, std::size_t n) override { all.append(p, n); }
 };
 
-// TraceText is the first base so that it exists when the run writes the
-// header into it.
-class TraceSink : private TraceText, public host::ScriptedRun {
+// A real-time run: the browser's clock, the page's sink.
+class PageFrontEnd : public host::FrontEnd {
  public:
-  TraceSink(host::KeySchedule keys, std::uint64_t maxFrames)
-      : host::ScriptedRun(std::move(keys), maxFrames - 1, this) {}
-
-  // The trace into the page, the capture tool's summary line on the console.
-  void report() {
-    double host = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-    std::fputs(host::summaryLine(frames(), pc::seconds(), host, stopped()).c_str(), stdout);
-    web_trace_done(all.c_str(), 1);
-  }
+  explicit PageFrontEnd(PageSink& sink) : sink_(sink) {}
+  pc::Sink& sink() override { return sink_; }
+  pc::HostTime* clock() override { return &web::browserTime(); }
 
  private:
-  void stop() override {
-    // The capture tool stops at its frame limit by throwing out of the
-    // program. The page has no C++ exceptions (catching them would cost
-    // every call), so it reports the trace and the program stops here,
-    // asleep for good.
-    report();
+  PageSink& sink_;
+};
+
+PageSink* playing = nullptr;
+int recordFrames = 0;
+TraceText recorded;  // the real-time run's first recordFrames frames, for tests
+void (*playedProgram)() = nullptr;  // the program of a real-time run
+host::Runner* runner = nullptr;
+
+// A run: the PC powered on afresh and the program from its start, with a
+// new sink (no keys waiting, no frame on the page yet). With recordFrames,
+// the runner keeps the trace lines of its first frames as the capture tool
+// writes them: each line's last field counts the keys the BIOS took in
+// before that frame, so with the demo's time kept the lines up to the
+// first key are those of a virtual run without keys.
+void play() {
+  static std::optional<PageSink> sink;
+  sink.emplace();
+  playing = &*sink;
+  recorded.all.clear();
+  if (recordFrames > 0) runner->trace(&recorded, std::uint64_t(recordFrames));
+  PageFrontEnd fe(*sink);
+  runner->run(playedProgram, fe);
+  web_ended();  // the page offers to play again (web_play_again)
+}
+
+// --- Virtual time: the trace -------------------------------------------------------
+
+// The trace's sink: nothing to show, but the page's thread hears that the
+// program is alive.
+struct TraceSink : pc::Sink {
+  void frame(const pc::Frame&) override { web_alive(); }
+};
+
+class TraceFrontEnd : public host::FrontEnd {
+ public:
+  explicit TraceFrontEnd(TraceText& text) : text_(text) {}
+  pc::Sink& sink() override { return sink_; }
+
+  // The trace into the page, the capture tool's summary line on the console.
+  void report(std::uint64_t frames, double pcSeconds, bool stopped) {
+    double host = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    std::fputs(host::summaryLine(frames, pcSeconds, host, stopped).c_str(), stdout);
+    web_trace_done(text_.all.c_str(), 1);
+  }
+
+  // The capture tool stops at its frame limit by throwing out of the
+  // program. The page has no C++ exceptions (catching them would cost
+  // every call), so it reports the trace and the program stops here,
+  // asleep for good.
+  void frameLimit() override {
+    report(pc::frames(), pc::seconds(), true);
     web_sleep_until_ms(INFINITY);
   }
 
+ private:
+  TraceText& text_;
+  TraceSink sink_;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
@@ -191,12 +194,15 @@ void trace(void (*program)(), const std::string& fragment) {
     return;
   }
   // On the heap: a program stopped at the frame limit never returns here.
-  auto* sink = new TraceSink(std::move(options->keys), options->maxFrames);
-  pc::boot(pc::Clock::Virtual, sink);
-  program();
-  sink->report();
-  pc::boot(pc::Clock::Virtual);  // the sink goes away
-  delete sink;
+  auto* text = new TraceText;
+  auto* fe = new TraceFrontEnd(*text);
+  runner->keys(std::move(options->keys));
+  runner->maxFrames(options->maxFrames);
+  runner->trace(text);
+  host::RunResult r = runner->run(program, *fe);
+  fe->report(r.frames, r.pcSeconds, r.hitLimit);
+  delete fe;
+  delete text;
 }
 
 }  // namespace
@@ -215,7 +221,7 @@ EMSCRIPTEN_KEEPALIVE void web_key(int code) {
 // Before the program starts: the real-time run records its first frames.
 EMSCRIPTEN_KEEPALIVE void web_record(int frames) { recordFrames = frames; }
 
-EMSCRIPTEN_KEEPALIVE const char* web_recorded() { return playing ? playing->recorded() : ""; }
+EMSCRIPTEN_KEEPALIVE const char* web_recorded() { return recorded.all.c_str(); }
 
 // The picture's place in a w x h canvas (host::layoutFor): x, y, width,
 // height and the blow-up factor at `out`; the area no larger than the
@@ -242,10 +248,25 @@ EMSCRIPTEN_KEEPALIVE const std::uint32_t* web_picture(int* band) {
 
 // The page's URL fragment, decoded and without the '#', taken with its
 // length: a NUL in it is a byte of it like any other.
-int vgademo::run(void (*program)(), int /*argc*/, char** /*argv*/) {
+// Whether the fragment is the trace's is the grammar's to say
+// (host::isTraceFragment); the page's thread learns it from web_watch.
+int vgademo::run(void (*program)(), int argc, char** argv) {
+  static host::Runner pageRunner(argc, argv, "vgademo");
+  runner = &pageRunner;
   std::string fragment(std::size_t(web_fragment(nullptr, 0)), '\0');
   if (!fragment.empty()) web_fragment(fragment.data(), int(fragment.size()) + 1);
-  if (fragment.rfind("trace", 0) == 0) {
+  bool tracing = host::isTraceFragment(fragment);
+  // What a key does (host::keyAction), as a table the page's thread looks
+  // up: entry i is for a modifier alone (bit 0), the Pause key (1),
+  // Alt+Enter (2), a repeat (3), while paused (4).
+  char rules[33];
+  for (int i = 0; i < 32; ++i) {
+    host::KeyPress k{(i & 1) ? -1 : 0, (i & 2) != 0, (i & 4) != 0, (i & 8) != 0};
+    rules[i] = char('0' + int(host::keyAction(k, (i & 16) != 0)));
+  }
+  rules[32] = '\0';
+  web_watch(host::stallLine(runner->name(), host::kStallSeconds).c_str(), tracing ? 1 : 0, rules);
+  if (tracing) {
     trace(program, fragment);
   } else {
     playedProgram = program;

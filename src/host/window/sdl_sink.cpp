@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "host/common/key_action.h"
 #include "host/common/keys.h"
 #include "host/window/quiet_stderr.h"
 #include "host/posix/stop_signals.h"
@@ -10,6 +11,8 @@ namespace host {
 namespace {
 
 constexpr int kPumpEveryFrames = 70;
+// Far more than a person types in a frame, few enough to take no time.
+constexpr int kEventsPerPump = 256;
 
 }  // namespace
 
@@ -41,6 +44,10 @@ int keyCode(const SDL_Keysym& key) {
       break;
   }
   return pcKeyCode(name);
+}
+
+KeyPress press(const SDL_KeyboardEvent& e, int code) {
+  return {code, isPauseKey(e.keysym), isFullscreenToggle(e.keysym), e.repeat != 0};
 }
 
 bool isFullscreenToggle(const SDL_Keysym& key) {
@@ -88,20 +95,40 @@ void SdlSink::pumpEvents() {
     framesUnpumped_ = 0;
   }
   SDL_Event e;
-  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+  int toggles = 0;  // Alt+Enter presses: a switch of full screen waits for the window manager
+  for (int n = 0; n < kEventsPerPump && !stop_ && !stopSignalled() &&
+                  SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+       ++n) {
     if (windowEvent(e) || e.type != SDL_KEYDOWN) continue;
-    if (isFullscreenToggle(e.key.keysym)) {
-      if (!e.key.repeat) window_.toggleFullscreen();
-    } else if (isPauseKey(e.key.keysym)) {
-      if (!e.key.repeat && window_.isOpen()) pauseUntilNextKey();
-    } else if (int code = keyCode(e.key.keysym); code >= 0) {
-      pc::pushKey(code);  // a full buffer loses it, as the BIOS does
+    int code = keyCode(e.key.keysym);
+    KeyAction act = keyAction(press(e.key, code), false);
+    if (act == KeyAction::ToProgram || act == KeyAction::Pause) window_.setHint({});  // the person knows
+    switch (act) {
+      case KeyAction::FullScreen: ++toggles; break;
+      case KeyAction::Pause:
+        if (!window_.isOpen()) break;
+        if (toggles % 2) window_.toggleFullscreen();
+        toggles = 0;
+        pauseUntilNextKey();
+        break;
+      case KeyAction::ToProgram:
+        host::enterKey(code);  // a full buffer loses it, as the BIOS does
+        break;
+      default: break;
     }
   }
+  if (toggles % 2 && !stop_ && !stopSignalled()) window_.toggleFullscreen();
   if (stop_ || stopSignalled()) {
     stop_ = true;
     throw Stop{};
   }
+}
+
+bool SdlSink::closeAsked() {
+  SDL_PumpEvents();
+  SDL_Event e;
+  if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) > 0) stop_ = true;
+  return stop_;
 }
 
 bool SdlSink::windowEvent(const SDL_Event& e) {
@@ -137,9 +164,12 @@ void SdlSink::pauseUntilNextKey() {
   // the pause at once too.
   while (!resume && !stop_ && !stopSignalled()) {
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, 100) != 0 && !windowEvent(e) && e.type == SDL_KEYDOWN && !e.key.repeat) {
-      if (isFullscreenToggle(e.key.keysym)) window_.toggleFullscreen();
-      else resume = keyCode(e.key.keysym) >= 0;  // the Pause key too
+    if (SDL_WaitEventTimeout(&e, 100) != 0 && !windowEvent(e) && e.type == SDL_KEYDOWN) {
+      switch (keyAction(press(e.key, keyCode(e.key.keysym)), true)) {
+        case KeyAction::FullScreen: window_.toggleFullscreen(); break;
+        case KeyAction::Resume: resume = true; break;
+        default: break;
+      }
     }
     window_.redrawIfNeeded();
   }

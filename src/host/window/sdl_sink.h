@@ -9,17 +9,17 @@
 #pragma once
 #include <SDL.h>
 
+#include <mutex>
+
+#include "host/common/key_action.h"
 #include "host/common/regular_files.h"
+#include "host/common/runner.h"
 #include "host/posix/host_clock.h"
 #include "host/window/sdl_audio.h"
 #include "host/window/sdl_window.h"
 #include "pc/front_end.h"
 
 namespace host {
-
-// Thrown from the Sink calls once the program is to end (window closed,
-// SIGINT, SIGTERM); the program's main catches it.
-struct Stop {};
 
 // What a key press puts into the keyboard buffer: the key named as in
 // host::kPcKeys, and that table's code (-1 for a modifier alone).
@@ -28,6 +28,8 @@ int keyCode(const SDL_Keysym& key);
 bool isFullscreenToggle(const SDL_Keysym& key);
 // The Pause key: the window's own pause, never a key for the demo.
 inline bool isPauseKey(const SDL_Keysym& key) { return key.sym == SDLK_PAUSE; }
+// A key press as host::keyAction takes it; `code` is keyCode's.
+KeyPress press(const SDL_KeyboardEvent& e, int code);
 
 class SdlSink : public pc::Sink {
  public:
@@ -38,8 +40,9 @@ class SdlSink : public pc::Sink {
   SdlSink(const SdlSink&) = delete;
   SdlSink& operator=(const SdlSink&) = delete;
 
-  // Mode 13h opens the window, text mode closes it. Both calls throw Stop
-  // once the program is to end, and SdlError when the window fails.
+  // Mode 13h opens the window, text mode closes it. Both calls throw
+  // host::Stop once the program is to end (window closed, SIGINT, SIGTERM,
+  // SIGHUP), and SdlError when the window fails.
   void modeSet(int mode) override;
   void frame(const pc::Frame& f) override;
   void speaker(unsigned hz) override {
@@ -51,10 +54,20 @@ class SdlSink : public pc::Sink {
   void setClock(MonotonicClock* clock) { clock_ = clock; }
   void fileMissing(const char* name, const char* reason) override { missing_.report(name, reason); }
   bool windowOpen() const { return window_.isOpen(); }
+  // The program's hint in the title until the first key (see Window).
+  void setHint(std::string hint) { window_.setHint(std::move(hint)); }
+  // For the runner's watchdog while the program's thread is away from the
+  // PC (and so from SDL): takes SDL's events in and says whether the window
+  // was closed. The other events wait for the program's thread.
+  bool closeAsked();
   Window& window() { return window_; }
 
  private:
-  void pumpEvents();  // then throws Stop if the program is to end
+  // Takes in what arrived, at most kEventsPerPump events a frame, so that a
+  // flood of keys never holds up a frame for long; the rest wait for the
+  // next. Alt+Enter presses in one go switch full screen once if their
+  // number is odd. Then throws Stop if the program is to end.
+  void pumpEvents();
   // The window's own events (closing, exposure, lost render targets):
   // handled, true; any other event: false.
   bool windowEvent(const SDL_Event& e);

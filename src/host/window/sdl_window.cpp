@@ -44,9 +44,9 @@ bool isSoftwareGl() {
   return false;
 }
 
-SDL_Window* createWindow() {
+SDL_Window* createWindow(const std::string& title) {
   // The title is the program's name (hello's window says "hello").
-  SDL_Window* w = SDL_CreateWindow(programName().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+  SDL_Window* w = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    kDefaultWidth, kDefaultHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!w) throw SdlError("cannot open a window");
   return w;
@@ -61,7 +61,7 @@ std::int64_t monotonicNs() {
 
 void Window::open(Drawing how) {
   if (window_) return;
-  window_ = createWindow();
+  window_ = createWindow(title());
   dirty_ = true;
   if (how == Drawing::Automatic) {
     static const Asked asked = askedFor();  // before this file sets the hint itself
@@ -75,7 +75,7 @@ void Window::open(Drawing how) {
       // SDL may have made the window anew for GL; start again without it.
       SDL_DestroyWindow(window_);
       window_ = nullptr;
-      window_ = createWindow();
+      window_ = createWindow(title());
       cpuPixels = shm_.open(window_);
     }
     if (cpuPixels) {
@@ -320,8 +320,22 @@ void Window::toggleFullscreen() {
   dirty_ = true;
 }
 
+std::string Window::title() const {
+  std::string t = programName();
+  if (paused_) t += " (paused)";
+  if (!hint_.empty()) t += " - " + hint_;
+  return t;
+}
+
 void Window::setPaused(bool paused) {
-  if (window_) SDL_SetWindowTitle(window_, (programName() + (paused ? " (paused)" : "")).c_str());
+  paused_ = paused;
+  if (window_) SDL_SetWindowTitle(window_, title().c_str());
+}
+
+void Window::setHint(std::string hint) {
+  if (hint == hint_) return;
+  hint_ = std::move(hint);
+  if (window_) SDL_SetWindowTitle(window_, title().c_str());
 }
 
 }  // namespace host

@@ -60,8 +60,12 @@ class Window {
   void redrawIfNeeded();
   void resetTextures();  // the renderer lost its textures as well
   void toggleFullscreen();
-  // The title says whether the program is paused.
+  // The title is the program's name; it says whether the program is
+  // paused, and shows the program's hint (what moves it on) until the
+  // first key: "hello - Any key: on to the next picture".
   void setPaused(bool paused);
+  void setHint(std::string hint);
+  std::string title() const;
   // False when the window's events are known to be none (X11); true when
   // they may be some or cannot be known.
   bool eventsMayWait() const { return !shm_.isOpen() || shm_.sdlInputWaiting(); }
@@ -92,6 +96,8 @@ class Window {
   double refreshSeconds_ = 0;       // the display's frame, for presents with vsync
   std::int64_t lastPresentNs_ = 0;
   double presentCredit_ = 1;
+  std::string hint_;
+  bool paused_ = false;
   const char* rendererName_ = "";
   bool dirty_ = true;
   bool textureStale_ = true;       // frame_ does not hold onScreen_ yet
