@@ -192,6 +192,8 @@ RunResult Runner::run(void (*program)(), FrontEnd& fe) {
 
 bool enterKey(int code) { return current ? current->enter(code) : pc::pushKey(code); }
 
+InputTarget& liveInput() { return current ? current->live() : pcInput(); }
+
 std::string stallLine(const std::string& name, double seconds) {
   char line[256];
   std::snprintf(line, sizeof line, "%s: ran %g s without a port access, a retrace wait or a key poll\n",

@@ -113,6 +113,14 @@ class Runner {
 // lost, as with the BIOS). Front ends call it from their sink.
 bool enterKey(int code);
 
+// Where a front end passes on the host's input, at a frame's hand-over,
+// from its sink: make and break codes (host/common/keys.h names the keys)
+// and the pointer over the picture. Into the PC at once; a make that put a
+// word in the BIOS buffer counts in the next frame's trace line. The one
+// way in for every front end, so that what the runner does with a live
+// session's input (its record) is done once. Outside a run: the PC itself.
+InputTarget& liveInput();
+
 // "NAME: ran N s without a port access, a retrace wait or a key poll".
 std::string stallLine(const std::string& name, double seconds);
 

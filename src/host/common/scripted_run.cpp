@@ -29,6 +29,16 @@ bool ScriptedRun::enter(int code) {
   return true;
 }
 
+bool ScriptedRun::Live::keyMake(int scan, bool extended) {
+  if (!pcInput().keyMake(scan, extended)) return false;
+  if (!run->stopped_) ++run->keysNow_;
+  return true;
+}
+void ScriptedRun::Live::keyBreak(int scan, bool extended) { pcInput().keyBreak(scan, extended); }
+void ScriptedRun::Live::mouseMoveTo(int x, int y) { pcInput().mouseMoveTo(x, y); }
+void ScriptedRun::Live::mouseButtons(unsigned buttons) { pcInput().mouseButtons(buttons); }
+void ScriptedRun::Live::jumpTime(std::int64_t ticks) { pcInput().jumpTime(ticks); }
+
 void ScriptedRun::frame(const pc::Frame& f) {
   if (stopped_) return;
   if (trace_ && f.number < traceFrames_) {

@@ -61,6 +61,10 @@ class ScriptedRun : public pc::Sink {
   // A key from the host's input (not the schedule): into the keyboard
   // buffer, counted in the next frame's trace line with the scheduled ones.
   bool enter(int code);
+  // The host's input (not the schedule) as make and break codes and the
+  // pointer: into the PC at once, a make counted like enter's key when a
+  // word entered the BIOS buffer.
+  InputTarget& live() { return live_; }
 
   std::uint64_t frames() const { return frames_; }  // handed over and taken
   bool stopped() const { return stopped_; }         // stopAt was reached
@@ -77,6 +81,15 @@ class ScriptedRun : public pc::Sink {
   virtual void stop() {}
 
  private:
+  struct Live : InputTarget {
+    ScriptedRun* run;
+    explicit Live(ScriptedRun* r) : run(r) {}
+    bool keyMake(int scan, bool extended) override;
+    void keyBreak(int scan, bool extended) override;
+    void mouseMoveTo(int x, int y) override;
+    void mouseButtons(unsigned buttons) override;
+    void jumpTime(std::int64_t ticks) override;
+  } live_{this};
   TraceOut* trace_ = nullptr;
   TraceLines lines_;
   std::uint64_t traceFrames_ = UINT64_MAX;

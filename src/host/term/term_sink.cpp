@@ -76,8 +76,8 @@ namespace {
 
 void toController(const std::vector<ScanStep>& steps) {
   for (const ScanStep& s : steps) {
-    if (s.make) pc::keyMake(s.code.scan, s.code.extended);
-    else pc::keyBreak(s.code.scan, s.code.extended);
+    if (s.make) host::liveInput().keyMake(s.code.scan, s.code.extended);
+    else host::liveInput().keyBreak(s.code.scan, s.code.extended);
   }
 }
 
@@ -130,8 +130,8 @@ void TermSink::mouse(const MouseReport& r) {
     layout = layout_;
   }
   Point at = picturePoint(layout, r.col, r.row);
-  if (at.valid) pc::mouseMoveTo(at.x, at.y);
-  if (r.buttons != mouseButtons_) pc::mouseButtons(mouseButtons_ = r.buttons);
+  if (at.valid) host::liveInput().mouseMoveTo(at.x, at.y);
+  if (r.buttons != mouseButtons_) host::liveInput().mouseButtons(mouseButtons_ = r.buttons);
 }
 
 bool TermSink::interruptTyped() {
