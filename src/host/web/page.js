@@ -223,20 +223,19 @@ function pageToggleFullscreen() {
 // every event counts: a modifier key alone, Escape and a finger coming down
 // do not, a key, a mouse button and a finger lifted do. A sound device
 // opened before that is refused with a warning on the console, so it is
-// opened only once the browser says the page has been acted on
-// (navigator.userActivation), or, in a browser that cannot say, at an
-// event of the kinds that count; until then the speaker is silent. The
-// device is suspended whenever the speaker is off, so a silent demo costs
-// no audio processing.
+// opened only at an event of the kinds that count, and, in a browser that
+// can say so (navigator.userActivation), once it says the page has been
+// acted on; until then the speaker is silent. The device is suspended
+// whenever the speaker is off, so a silent demo costs no audio processing.
 var pageAudio = null;
 var pageTone = 0;
 
 function pageActivated(e) {
   var ua = navigator.userActivation;
-  if (ua) return ua.hasBeenActive;
+  if (ua && !ua.hasBeenActive) return false;
   if (e.type === 'keydown') return pageKeyCode(e) >= 0 && e.key !== 'Escape';
   if (e.type === 'pointerdown') return e.pointerType === 'mouse';
-  return e.type === 'pointerup';
+  return e.type === 'pointerup' && e.pointerType !== 'mouse';
 }
 
 function pageUnlockAudio(e) {
