@@ -201,7 +201,7 @@ function pageEndQuiet() {
 }
 function pageEndKey(e) {
   if (pageEnd.hidden || document.activeElement === pageAgain || e.key === 'Tab') return;
-  e.preventDefault();
+  if (e.key === ' ' || e.key === 'Enter') e.preventDefault();  // the browser keeps its shortcuts
   pageEndQuiet();
 }
 
@@ -320,8 +320,9 @@ document.addEventListener('pointerup', pageUnlockAudio);
 // of the mouse's main button, and two quick clicks or taps are two keys.
 // The page neither scrolls, zooms nor offers a menu under a finger
 // (touch-action and the context menu), so a gesture is nothing but that
-// key. The controls, the hint and the end screen's button are no key.
-// While paused a tap or a click plays on, and is nothing more.
+// key. The controls, the hint, the bars and the end screen's button are no
+// key. While paused a tap or a click on the picture plays on, and is
+// nothing more.
 // A finger cannot hover, so on a touch screen the controls show at a touch
 // that is no key: one in the black bars beside the picture, or one where a
 // hidden control sits. That touch only shows them: the control under it
@@ -356,9 +357,9 @@ document.addEventListener('contextmenu', function (e) {
 // so. The hint is the program's (from the page's build: what moves it on)
 // and the page's own words on pausing and full screen for the device at
 // hand, a touch screen or a keyboard and mouse. It is shown for the first
-// seconds, while paused and, on a phone held upright, with a word about
-// turning it. The controls (pause and full screen) show with the hint and
-// whenever the pointer moves, and fade out again.
+// seconds and while paused, on a phone held upright with a word about
+// turning it. The controls (pause and full screen) are in sight while the
+// hint is, and whenever the pointer moves, and fade out again.
 var pagePaused = false;
 var pageTitle = document.title;
 var pageHint = document.getElementById('hint');
