@@ -15,7 +15,7 @@
 # DATA files are what the program opens from its current directory: they are
 # copied into ${CMAKE_CURRENT_BINARY_DIR}/NAME-data/ (run the programs from
 # there; the targets' property VGADEMO_DATA_DIR names it) and embedded at the
-# root of the page's file system. TITLE, DESCRIPTION, HINT (shown over the
+# root of the page's file system. TITLE, DESCRIPTION, HINT (shown beside the
 # picture at the start and while paused: what moves the program on; the page
 # adds how to pause and go full screen on the device at hand) and ICON (the
 # tab's, an SVG file) are what the page says of its program; without them it

@@ -9,7 +9,9 @@
 // a web server and from the browser's plain command line, whose screenshot
 // shows the plasma too); bad fragments give "trace error"; the page says
 // what it is (title, description, icon, the canvas's label, words without
-// JavaScript, a hint at the start in words for a keyboard and mouse); in
+// JavaScript, a hint at the start in words for a keyboard and mouse, lying
+// in the bars beside the picture in five page shapes, never over the
+// picture's message, with the controls it names in sight); in
 // real time the plasma fills a 4:3
 // area between black bars in two window shapes; a modifier key, Alt+Enter
 // and the controls are no key for the demo (Alt+Enter and the full-screen
@@ -24,11 +26,17 @@
 // moves on to the pictures and a second key where the native demo is in the
 // fire ends it, and the page offers to play again, which runs it anew in
 // the same page (no reload), its frames the virtual run's again;
+// a Space just after the end screen shows is no Play again, which takes the
+// focus once the keyboard is quiet; a modifier first opens no sound device;
+// in full screen the pointer hides at rest; paused, Tab goes through the
+// controls, and playing it is the program's;
 // a worker that never gets a display refresh still plays; on
 // a phone a tap, a long press or a swipe is a key, two taps are no full
-// screen, the hint speaks of taps and buttons, a tap ends a pause and is no
-// key, and held upright the page says to turn it; nothing is logged as
-// an error and no request leaves the page.
+// screen, the hint speaks of taps and buttons and goes after a few seconds,
+// a tap on a hidden control or in the bars only shows the controls, a tap
+// ends a pause and is no key, and held upright the page says to turn it;
+// nothing is logged as an error (nor the AudioContext's warning) and no
+// request leaves the page.
 import { spawnSync } from 'node:child_process';
 import { createServer } from 'node:http';
 import { readFileSync } from 'node:fs';
@@ -87,8 +95,9 @@ async function newContext(options) {
   });
   await c.route('**/*', (route) => (isOwn(route.request().url()) ? route.continue() : route.abort()));
   c.on('page', (page) => {
+    // A sound device opened too early is a warning, not an error: it counts here.
     page.on('console', (m) => {
-      if (m.type() === 'error') consoleErrors.push(m.text());
+      if (m.type() === 'error' || /AudioContext/.test(m.text())) consoleErrors.push(m.text());
     });
     page.on('pageerror', (e) => consoleErrors.push(String(e)));
   });
@@ -301,6 +310,27 @@ async function areaShot(page) {
   return crop(await shot(page), a.x, a.y, a.w, a.h).rgba;
 }
 
+// Where the hint lies and what it names. It may lie only in the black bars
+// beside the picture, or, on a page with no bars, clear of the rows of the
+// plasma's message (160..192); while it names the pause control (❚❚), the
+// controls are in sight. '' when all holds, else what does not.
+async function hintFault(page) {
+  const got = await page.evaluate(() => {
+    const h = document.getElementById('hint'), c = document.getElementById('controls');
+    return { shown: !h.hidden, text: h.hidden ? '' : h.innerText, r: h.getBoundingClientRect().toJSON(),
+             controls: !c.hidden && getComputedStyle(c).visibility === 'visible', w: innerWidth, h: innerHeight };
+  });
+  if (!got.shown) return `${got.w}x${got.h}: no hint`;
+  const a = areaOf(got.w, got.h), r = got.r;
+  const over = (x0, y0, x1, y1) => r.left < x1 - 1 && r.right > x0 + 1 && r.top < y1 - 1 && r.bottom > y0 + 1;
+  const bars = a.x > 1 || a.y > 1;
+  const covers = bars ? over(a.x, a.y, a.x + a.w, a.y + a.h)
+                      : over(a.x, a.y + (160 * a.h) / 200, a.x + a.w, a.y + (193 * a.h) / 200);
+  if (covers) return `${got.w}x${got.h}: the hint ${JSON.stringify(r)} covers ${bars ? 'the picture' : 'the message'}`;
+  if (/\u275a\u275a/.test(got.text) && !got.controls) return `${got.w}x${got.h}: the hint names \u275a\u275a out of sight`;
+  return '';
+}
+
 // The real-time frames are kept as trace lines from the start (up to the
 // first key the PC gets), to be laid beside the virtual run's.
 const recordFrames = 1200;
@@ -330,12 +360,16 @@ let img = await waitForScene(page, 'plasma', 15);
         /any key or a click plays on/.test(about.hint) && /Alt\+Enter/.test(about.hint) &&
         /A click on the picture is a key/.test(about.hint) && !/tap|double click/.test(about.hint),
         about.hint);
+  const fault = await hintFault(page);
+  check('at the start the hint lies beside the picture and the \u275a\u275a it names is in sight (no pointer moved)',
+        fault === '', fault);
   let gone = false;
   try {
     await page.waitForFunction(() => document.getElementById('hint').hidden, null, { timeout: 10000 });
+    await page.waitForFunction(() => document.getElementById('controls').hidden, null, { timeout: 3000 });
     gone = true;
   } catch (e) {}
-  check('the hint goes after a few seconds', gone);
+  check('the hint goes after a few seconds, and the controls it named with it', gone);
 }
 img = await waitForScene(page, 'plasma', 5);
 if (img) checkLayout('1000x600', img, 1000, 600);
@@ -571,7 +605,21 @@ if (ended) {
   let navigated = 0;
   page.on('framenavigated', () => navigated++);
   await page.evaluate(() => { window.pageStillThisPage = true; });
-  await page.click('#again');
+  // A key meant for the demo, just after the end screen shows, is nobody's;
+  // once the keyboard has been quiet Play again has the focus and Enter.
+  await sleep(300);
+  await page.keyboard.press('Space');
+  await sleep(400);
+  const early = await page.evaluate(() => ({ end: !document.getElementById('end').hidden,
+                                              focus: document.activeElement.id }));
+  let focused = false;
+  try {
+    await page.waitForFunction(() => document.activeElement.id === 'again', null, { timeout: 5000 });
+    focused = true;
+  } catch (e) {}
+  check('a Space just after the end screen shows does not play again; a quiet second later Play again has the focus',
+        early.end && early.focus !== 'again' && focused, JSON.stringify(early));
+  await page.keyboard.press('Enter');
   const again = await waitForScene(page, 'plasma', 15);
   const after = await page.evaluate(() => ({
     same: window.pageStillThisPage === true, title: document.title,
@@ -599,6 +647,75 @@ await page.close();
   await sleep(500);
   check('no refreshes for the worker: the plasma shows and moves all the same',
         seen !== null && !a.equals(await areaShot(p)));
+  await p.close();
+}
+
+// --- The hint's place, the controls from the keyboard, the pointer, the sound -------------
+// While the hint is up, in page shapes with bars beside, above and below
+// the picture and with none (4:3), it lies outside the picture (or clear of
+// its message) and the controls it names are in sight. A modifier first
+// opens no sound device (a browser refuses one then, with a warning), the
+// next key does. In full screen the pointer hides once it rests. Paused, Tab
+// and Shift+Tab go through the controls and Enter presses one, and the PC
+// gets no key; playing, Tab is the program's again.
+{
+  const p = await context.newPage();
+  await p.addInitScript('window.pageRecordFrames = 4000;');
+  await p.goto(pageUrl);
+  if (await waitForScene(p, 'plasma', 15)) {
+    const faults = [];
+    for (const [w, h] of [[1000, 600], [800, 600], [600, 900], [1400, 700]]) {
+      await p.setViewportSize({ width: w, height: h });
+      await sleep(150);
+      faults.push(await hintFault(p));
+    }
+    check('the hint lies beside, below or, with no bars, above the picture\'s message, and names what is in sight',
+          faults.every((f) => f === ''), faults.filter(Boolean).join(' | '));
+    await p.setViewportSize({ width: 1000, height: 600 });
+    await p.keyboard.press('Shift');
+    const afterShift = await p.evaluate(() => pageAudio === null);
+    await p.keyboard.press('Alt+Enter');
+    const full = await isFullscreen(p, true);
+    const cursor = () => p.evaluate(() => getComputedStyle(document.elementFromPoint(500, 300)).cursor);
+    await p.mouse.move(490, 290);
+    await p.mouse.move(500, 300);
+    const moving = await cursor();
+    await sleep(2600);
+    const resting = await cursor();
+    await p.mouse.move(510, 310);
+    const movedAgain = await cursor();
+    await p.keyboard.press('Alt+Enter');
+    await isFullscreen(p, false);
+    await sleep(2600);
+    const windowed = await cursor();
+    check('in full screen the pointer hides once it rests and shows as it moves; out of it, it stays',
+          full && moving !== 'none' && resting === 'none' && movedAgain !== 'none' && windowed !== 'none',
+          `full ${full}: ${moving}, ${resting}, ${movedAgain}; windowed ${windowed}`);
+    await p.keyboard.press('Pause');
+    const afterKey = await p.evaluate(() => pageAudio !== null);
+    check('sound: a modifier pressed first opens no sound device, the next key does', afterShift && afterKey,
+          `after Shift none: ${afterShift}, after Pause one: ${afterKey}`);
+    const focus = [];
+    for (const key of ['Tab', 'Tab', 'Shift+Tab']) {
+      await p.keyboard.press(key);
+      focus.push(await p.evaluate(() => document.activeElement.id));
+    }
+    const stillPaused = await p.title();
+    await p.keyboard.press('Enter');
+    await sleep(200);
+    const played = await p.evaluate(() => document.title + ' ' + (document.activeElement.id || 'no control'));
+    const keys = async () => recordedKeys((await p.evaluate(() => pageRecorded())).split('\n').filter(Boolean));
+    const before = await keys();
+    await p.keyboard.press('Tab');
+    await sleep(300);
+    const tabbed = await p.evaluate(() => document.activeElement.id || 'no control');
+    const after = await keys();
+    check('paused, Tab and Shift+Tab go through the controls and Enter on \u25b6 plays on, no key for the PC; ' +
+          'playing, Tab is the program\'s',
+          focus.join() === 'pause,full,pause' && stillPaused === 'vgademo (paused)' && played === 'vgademo no control' &&
+          before === 0 && after === 1 && tabbed === 'no control',
+          `${focus.join()} ${stillPaused} | ${played} | keys ${before} then ${after}, focus ${tabbed}`);
+  }
   await p.close();
 }
 
@@ -649,6 +766,7 @@ await page.close();
 // screen; held upright, the page says to turn it, and sideways it does not.
 const phone = await newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true,
                                  hasTouch: true });
+await phone.addInitScript('window.pageRecordFrames = 4000;');
 // A touch sequence is one CDP session's.
 async function touches(page, steps) {
   const cdp = await page.context().newCDPSession(page);
@@ -671,6 +789,8 @@ const gestures = {
 };
 for (const [name, gesture] of Object.entries(gestures)) {
   const p = await phone.newPage();
+  // Sideways from the start for one of them, to see where the hint lies.
+  if (name === 'a long press') await p.setViewportSize({ width: 844, height: 390 });
   await p.goto(pageUrl);
   if (!(await waitForScene(p, 'plasma', 15))) {
     await p.close();
@@ -682,19 +802,46 @@ for (const [name, gesture] of Object.entries(gestures)) {
     check('upright on a phone: the page says to turn it', upright);
     const words = await p.evaluate(() => document.getElementById('hint').innerText);
     check('phone: the hint speaks of taps and the buttons, not of the Pause key, Alt+Enter or a double click',
-          /A tap on the picture is a key/.test(words) && /a tap plays on/.test(words) && /Full screen: the button/.test(words) &&
-          !/Alt\+Enter|double click|Pause key|click plays/.test(words), words);
-    // The pause control pauses; a tap then plays on and is no key.
-    await p.evaluate(() => document.getElementById('pause').click());
+          /A tap on the picture is a key/.test(words) && /a tap on the picture plays on/.test(words) &&
+          /Full screen: the button/.test(words) && !/Alt\+Enter|double click|Pause key|click plays/.test(words), words);
+    const fault = await hintFault(p);
+    check('upright: the hint lies below the picture, the \u275a\u275a it names in sight', fault === '', fault);
+    const gone = async (id, ms) => p.waitForFunction((i) => document.getElementById(i).hidden, id, { timeout: ms })
+      .then(() => true, () => false);
+    check('upright: the hint goes after a few seconds, and the controls with it',
+          (await gone('hint', 10000)) && (await gone('controls', 5000)));
+    // With the controls hidden, a tap where the pause control sits, or in
+    // the bars, only shows them: no key and no pause. A tap on the shown
+    // control pauses; a tap on the picture then plays on and is no key.
+    const keys = async () => recordedKeys((await p.evaluate(() => pageRecorded())).split('\n').filter(Boolean));
+    const state = () => p.evaluate(() => document.title + (document.getElementById('controls').hidden ? '' : ' +controls'));
+    const box = await p.locator('#pause').boundingBox();
+    const seen = [];
+    await p.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
     await sleep(300);
-    const pausedHint = await p.evaluate(() => document.title + ' / ' + document.getElementById('hint').innerText);
+    seen.push(await state());
+    await p.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+    await sleep(300);
+    seen.push(await state());
+    const pausedHint = await p.evaluate(() => document.getElementById('hint').innerText);
     await p.touchscreen.tap(195, 300);
-    await sleep(1500);
-    const a = areaOf(390, 844);
-    const s = sceneOf(crop(await shot(p), a.x, a.y, a.w, a.h));
-    check('phone: paused by its control, the hint says a tap plays on; a tap does, and is no key',
-          /^vgademo \(paused\) \/ Paused: a tap plays on/.test(pausedHint) && (await p.title()) === 'vgademo' &&
-          s.scene === 'plasma', `${pausedHint} | ${await p.title()} ${JSON.stringify(s)}`);
+    await sleep(300);
+    seen.push(await state());
+    await gone('controls', 5000);
+    await p.touchscreen.tap(195, 100);
+    await sleep(300);
+    seen.push(await state());
+    const pressed = await keys();
+    check('phone: a tap on the hidden \u275a\u275a shows the controls, the next pauses, a tap on the picture plays on, ' +
+          'a tap in the bars shows the controls; none is a key',
+          seen.join() === 'vgademo +controls,vgademo (paused) +controls,vgademo +controls,vgademo +controls' &&
+          /^Paused: a tap on the picture plays on/.test(pausedHint) && pressed === 0,
+          `${seen.join()} | ${pausedHint} | ${pressed} keys`);
+    check('phone: a tap opens the sound device', await p.evaluate(() => pageAudio !== null));
+  }
+  if (name === 'a long press') {
+    const fault = await hintFault(p);
+    check('sideways: the hint lies beside the picture, the \u275a\u275a it names in sight', fault === '', fault);
   }
   await gesture(p);
   const after = await waitForScene(p, 'pictures', 20);

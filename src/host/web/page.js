@@ -217,6 +217,8 @@ var pageStalledText = document.getElementById('stalled');
 pageAgain.addEventListener('click', function () {
   pageEnd.hidden = true;
   pageStalledText.hidden = true;
+  clearTimeout(pageEndTimer);
+  pageAgain.blur();
   pageSetPaused(false);
   document.title = pageTitle;
   pageNewRun = true;
@@ -248,8 +250,26 @@ function pageMode(m) {
     pageEnd.hidden = false;
     pageControls.hidden = true;
     pageUpdateHint();
-    pageAgain.focus();
+    pageEndQuiet();
   }
+}
+
+// The end screen comes while the visitor may still be pressing keys meant
+// for the demo (the fire ends at a key): Play again takes the focus, and
+// with it Enter and Space, only once the keyboard has been quiet for a
+// second. Until then a key is nobody's. A click on it, or Tab to it, works
+// at once.
+var pageEndTimer = 0;
+function pageEndQuiet() {
+  clearTimeout(pageEndTimer);
+  pageEndTimer = setTimeout(function () {
+    if (!pageEnd.hidden && document.activeElement !== pageAgain) pageAgain.focus();
+  }, 1000);
+}
+function pageEndKey(e) {
+  if (pageEnd.hidden || document.activeElement === pageAgain || e.key === 'Tab') return;
+  if (e.key === ' ' || e.key === 'Enter') e.preventDefault();  // the browser keeps its shortcuts
+  pageEndQuiet();
 }
 
 // --- Full screen ----------------------------------------------------------------------------
@@ -266,15 +286,27 @@ function pageToggleFullscreen() {
 
 // --- The speaker -----------------------------------------------------------------------------
 // A square wave through Web Audio, at the tone the worker reports. Browsers
-// let a page make sound only after a key or a click, so the sound device is
-// opened at the first of them; until then the speaker is silent. The device
-// is suspended whenever the speaker is off, so a silent demo costs no audio
-// processing.
+// let a page make sound only after the visitor has acted on it, and not
+// every event counts: a modifier key alone, Escape and a finger coming down
+// do not, a key, a mouse button and a finger lifted do. A sound device
+// opened before that is refused with a warning on the console, so it is
+// opened only at an event of the kinds that count, and, in a browser that
+// can say so (navigator.userActivation), once it says the page has been
+// acted on; until then the speaker is silent. The device is suspended
+// whenever the speaker is off, so a silent demo costs no audio processing.
 var pageAudio = null;
 var pageTone = 0;
 
-function pageUnlockAudio() {
-  if (pageAudio || pageTracing) return;
+function pageActivated(e) {
+  var ua = navigator.userActivation;
+  if (ua && !ua.hasBeenActive) return false;
+  if (e.type === 'keydown') return pageKeyCode(e) >= 0 && e.key !== 'Escape';
+  if (e.type === 'pointerdown') return e.pointerType === 'mouse';
+  return e.type === 'pointerup' && e.pointerType !== 'mouse';
+}
+
+function pageUnlockAudio(e) {
+  if (pageAudio || pageTracing || !pageActivated(e)) return;
   var Context = window.AudioContext || window.webkitAudioContext;
   if (!Context) return;
   try {
@@ -332,10 +364,17 @@ function pageKeyAction(code, pauseKey, fullScreen, repeat) {
 
 document.addEventListener('keydown', function (e) {
   if (pageTracing) return;
-  pageUnlockAudio();
-  if (!pageShowing) return;  // the end page: its button takes Enter and Space
+  pageUnlockAudio(e);
+  if (!pageShowing) {
+    pageEndKey(e);
+    return;
+  }
   var code = pageKeyCode(e);
   var full = e.key === 'Enter' && e.altKey;
+  // Paused, the PC takes no key, so the keyboard may have the controls:
+  // Tab and Shift+Tab go through them and Enter or Space presses the one
+  // that has the focus. Playing, Tab is the program's.
+  if (!full && pagePaused && (e.key === 'Tab' || pageOnControl(e.target) && (e.key === 'Enter' || e.key === ' '))) return;
   var action = pageKeyAction(code, e.key === 'Pause', full, e.repeat);
   if (full) e.preventDefault();
   if (action === 'none') return;
@@ -348,6 +387,7 @@ document.addEventListener('keydown', function (e) {
   else pageWorker.postMessage({ type: 'key', code: code });
 });
 document.addEventListener('pointerdown', pageUnlockAudio);
+document.addEventListener('pointerup', pageUnlockAudio);
 
 // --- Clicks and the touch screen ------------------------------------------------------------
 // A phone has no keyboard: a touch on the picture (a tap, a long press, a
@@ -355,21 +395,32 @@ document.addEventListener('pointerdown', pageUnlockAudio);
 // of the mouse's main button, and two quick clicks or taps are two keys.
 // The page neither scrolls, zooms nor offers a menu under a finger
 // (touch-action and the context menu), so a gesture is nothing but that
-// key. The controls, the hint and the end screen's button are no key.
-// While paused a tap or a click plays on, and is nothing more.
+// key. The controls, the hint, the bars and the end screen's button are no
+// key. While paused a tap or a click on the picture plays on, and is
+// nothing more.
+// A finger cannot hover, so on a touch screen the controls show at a touch
+// that is no key: one in the black bars beside the picture, or one where a
+// hidden control sits. That touch only shows them: the control under it
+// is pressed by the next one, so a touch that meant to pause, made while
+// the controls were hidden, neither pauses nor reaches the demo. A click
+// in the bars is no key either.
 var pageLastPointer = 'mouse';
+var pageControlsWereShown = false;  // at the last press: a control pressed then is meant
 document.addEventListener('pointerdown', function (e) {
   var was = pageTouch();
   pageLastPointer = e.pointerType || 'mouse';
   if (pageTouch() !== was) pageUpdateWords();
+  pageControlsWereShown = !pageControls.hidden;
   if (pageTracing || !e.isPrimary || e.button > 0) return;  // the mouse's other buttons are no key
   var on = e.target.closest ? e.target : null;
   if (on && on.closest('button')) return;  // the controls' own
   var touch = pageLastPointer !== 'mouse';
-  if (touch) pageShowControls();
   if (!pageShowing) return;
+  var beside = !pageInPicture(e.clientX, e.clientY) || pageOverControls(e.clientX, e.clientY);
+  if (touch || beside) pageShowControls();
+  if (beside || on && on.closest('#hint')) return;
   if (pagePaused) pageSetPaused(false);
-  else if (!(on && on.closest('#hint'))) pageWorker.postMessage({ type: 'key', code: 32 });
+  else pageWorker.postMessage({ type: 'key', code: 32 });
 });
 document.addEventListener('contextmenu', function (e) {
   e.preventDefault();
@@ -381,9 +432,9 @@ document.addEventListener('contextmenu', function (e) {
 // so. The hint is the program's (from the page's build: what moves it on)
 // and the page's own words on pausing and full screen for the device at
 // hand, a touch screen or a keyboard and mouse. It is shown for the first
-// seconds, while paused and, on a phone held upright, with a word about
-// turning it. The controls (pause and full screen) show with the hint and
-// whenever the pointer moves, and fade out again.
+// seconds and while paused, on a phone held upright with a word about
+// turning it. The controls (pause and full screen) are in sight while the
+// hint is, and whenever the pointer moves, and fade out again.
 var pagePaused = false;
 var pageTitle = document.title;
 var pageHint = document.getElementById('hint');
@@ -401,6 +452,8 @@ function pageSetPaused(paused) {
   document.title = paused ? pageTitle + ' (paused)' : pageTitle;
   pagePauseButton.textContent = paused ? '\u25b6' : '\u275a\u275a';
   pageHint.classList.toggle('paused', paused);
+  // Playing on, the keys are the program's again, not a control's.
+  if (!paused && pageOnControl(document.activeElement)) document.activeElement.blur();
   pageUpdateWords();
   pageTellStillness();
   pageUpdateHint();
@@ -417,16 +470,18 @@ function pageTouch() {
   return pageCoarse() || pageLastPointer !== 'mouse';
 }
 
-// The words on pausing and full screen, and the pause control's label.
+// The words on pausing and full screen, and the pause control's label. They
+// name the controls only where they are in sight: the hint is shown with
+// them.
 function pageUpdateWords() {
   var touch = pageTouch();
-  var resume = touch ? 'a tap plays on' : 'any key or a click plays on';
+  var resume = touch ? 'a tap on the picture plays on' : 'any key or a click plays on';
   pageHintHow.textContent = touch
-    ? ' A tap on the picture is a key. Pause: \u275a\u275a at the top right, then ' + resume +
-      '. Full screen: the button beside it.'
+    ? ' A tap on the picture is a key; a tap beside it shows the buttons. Pause: \u275a\u275a at the top right, then ' +
+      resume + '. Full screen: the button beside it.'
     : ' A click on the picture is a key too. Pause: the Pause key or \u275a\u275a at the top right, then ' +
       resume + '. Full screen: Alt+Enter or the button beside \u275a\u275a.';
-  pageHintPaused.textContent = 'Paused: ' + resume + '.';
+  pageHintPaused.textContent = 'Paused: ' + resume + (touch ? '.' : '; Tab reaches the buttons.');
   var label = pagePaused ? 'Play' : 'Pause (then ' + resume + ')';
   pagePauseButton.setAttribute('aria-label', label);
   pagePauseButton.title = label;
@@ -435,15 +490,60 @@ function pageUpdateWords() {
 function pageUpdateHint() {
   var upright = pageCoarse() && window.innerHeight > window.innerWidth;
   pageUpright.hidden = !upright;
-  pageHint.hidden = !(pageShowing && (pagePaused || upright || performance.now() < pageHintUntil));
+  var shown = pageShowing && (pagePaused || performance.now() < pageHintUntil);
+  pageHint.hidden = !shown;
+  if (shown) {
+    pagePlaceHint();
+    pageShowControls();
+  }
+}
+
+// The hint lies in the black bars, never over the picture (where the
+// program's own text may be): below it where the bars are above and below,
+// in the left bar where they are beside it, in smaller type if it must.
+// A page with no bar to speak of (a 4:3 screen) gets it over the top edge
+// of the picture, clear of the controls.
+function pagePlaceHint() {
+  var w = window.innerWidth, h = window.innerHeight, a = pageArea();
+  var st = pageHint.style;
+  var fits = function (left, top, width, height) {
+    if (width < 80 || height < 24) return false;
+    for (var px = 15; px >= 11; px -= 2) {
+      st.fontSize = px + 'px';
+      st.left = left + 'px';
+      st.width = width + 'px';
+      st.top = top + 'px';
+      st.right = st.bottom = 'auto';
+      st.maxHeight = 'none';
+      if (pageHint.offsetHeight <= height) {
+        st.top = h - pageHint.offsetHeight + 'px';  // at the foot of the page
+        return true;
+      }
+    }
+    return false;
+  };
+  var below = Math.floor(a.y + a.h + 0.5);
+  if (fits(0, below, w, h - below)) return;
+  if (fits(0, 0, Math.floor(a.x), h)) return;
+  st.fontSize = '13px';
+  st.left = '0px';
+  st.top = '0px';
+  st.width = Math.max(80, w - 120) + 'px';
+  st.right = st.bottom = 'auto';
+  st.maxHeight = Math.max(40, h / 3) + 'px';
 }
 
 function pageShowControls() {
   if (pageTracing) return;
   pageControls.hidden = false;
   clearTimeout(pageControlsTimer);
-  pageControlsTimer = setTimeout(function () {
-    if (!pagePaused) pageControls.hidden = true;
+  pageControlsTimer = setTimeout(function hide() {
+    if (pagePaused || !pageHint.hidden) {
+      pageControlsTimer = setTimeout(hide, 500);  // in sight while the hint names them
+      return;
+    }
+    if (pageOnControl(document.activeElement)) document.activeElement.blur();
+    pageControls.hidden = true;
   }, 3000);
 }
 
@@ -452,13 +552,58 @@ function pageShowControls() {
 pageControls.addEventListener('mousedown', function (e) {
   e.preventDefault();
 });
-pagePauseButton.addEventListener('click', function () {
-  pageSetPaused(!pagePaused);
+// A press on a control acts only if the control was in sight when it
+// began (a key on a focused control, detail 0, always does).
+function pageMeant(e) {
+  return e.detail === 0 || pageControlsWereShown;
+}
+pagePauseButton.addEventListener('click', function (e) {
+  if (pageMeant(e)) pageSetPaused(!pagePaused);
 });
-document.getElementById('full').addEventListener('click', pageToggleFullscreen);
+document.getElementById('full').addEventListener('click', function (e) {
+  if (pageMeant(e)) pageToggleFullscreen();
+});
 document.addEventListener('mousemove', function () {
   if (pageShowing) pageShowControls();
+  pageWakeCursor();
 });
+
+function pageOnControl(el) {
+  return !!(el && el.closest && el.closest('#controls'));
+}
+
+// The picture's 4:3 area in CSS pixels, as the worker lays it out in device
+// pixels (src/host/common/layout.cpp); the rest of the page is black bars.
+function pageArea() {
+  var w = window.innerWidth, h = window.innerHeight;
+  var aw = w, ah = h;
+  if (3 * w >= 4 * h) aw = (4 * h) / 3;
+  else ah = (3 * w) / 4;
+  return { x: (w - aw) / 2, y: (h - ah) / 2, w: aw, h: ah };
+}
+function pageInPicture(x, y) {
+  var a = pageArea();
+  return x >= a.x && x < a.x + a.w && y >= a.y && y < a.y + a.h;
+}
+// Over the controls' place, shown or not, with a finger's width around it.
+function pageOverControls(x, y) {
+  var r = pageControls.getBoundingClientRect();
+  return x >= r.left - 8 && x < r.right + 8 && y >= r.top - 8 && y < r.bottom + 8;
+}
+
+// --- The pointer in full screen --------------------------------------------------------------
+// In full screen the pointer hides once it has rested for two seconds over
+// the page, and shows again as it moves.
+var pageCursorTimer = 0;
+function pageWakeCursor() {
+  document.body.classList.remove('idle');
+  clearTimeout(pageCursorTimer);
+  if (document.fullscreenElement && !pageTracing)
+    pageCursorTimer = setTimeout(function () {
+      if (document.fullscreenElement) document.body.classList.add('idle');
+    }, 2000);
+}
+document.addEventListener('fullscreenchange', pageWakeCursor);
 window.addEventListener('resize', pageUpdateHint);
 pageUpdateWords();
 
@@ -467,8 +612,6 @@ function pageFirstPicture() {
   pageHintUntil = performance.now() + 6000;
   pageUpdateHint();
   setTimeout(pageUpdateHint, 6100);
-  if (pageLastPointer !== 'mouse' || (window.matchMedia && window.matchMedia('(pointer: coarse)').matches))
-    pageShowControls();
 }
 
 // --- The trace ------------------------------------------------------------------------------
