@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "host/capture/atomic_file.h"
+#include "host/posix/atomic_file.h"
 #include "support/files.h"
 
 namespace fs = std::filesystem;

@@ -340,7 +340,9 @@ TEST(CaptureOptions, InputFileIsPlayedForItsOwnProgramOnly) {
   std::string good = write("good.txt", ours + "# two keys\n700 press Space\n900 text \"Hi\"\n");
   std::string other = write("other.txt", "vgademo-input 1 program card toolkit 1.0.0\n");
   std::string older = write("older.txt", "vgademo-input 1 program hello toolkit 0.9.0\n5 press a\n");
-  std::string jumps = write("jumps.txt", ours + "5 jump 100\n9 jump 7\n");
+  std::string jumps = write("jumps.txt", ours + "0 jump 100 boot\n9 jump 7\n");
+  std::string record = write("record.txt", ours + "0 check 00000001 00000002\n4 down a\n6 check 00000003 00000004\n");
+  std::string cut = write("cut.txt", ours + "0 check 00000001 00000002\n4 jump 35");
   std::string bad = write("bad.txt", ours + "5 press Foo\n");
   std::string missing = dir.file("none.txt");
 
@@ -362,14 +364,29 @@ TEST(CaptureOptions, InputFileIsPlayedForItsOwnProgramOnly) {
   EXPECT_EQ(warnings, (std::vector<std::string>{older + " was made with vgademo 0.9.0, this is " +
                                                 host::toolkitVersion() + ": it is played all the same"}));
   warnings.clear();
+  // Jumps are kept for the PC's points, not scheduled at frame starts.
   o = host::parseCaptureOptions({"--input", jumps}, error, "hello", warnings);
   ASSERT_TRUE(o) << error;
-  EXPECT_EQ(warnings, (std::vector<std::string>{
-                          jumps + " moves PC time on 2 time(s) (jump lines): the capture tool does not apply those yet"}));
+  EXPECT_TRUE(warnings.empty());
+  EXPECT_TRUE(o->input.empty());
+  ASSERT_EQ(o->jumps.size(), 2u);
+  EXPECT_EQ(o->jumps[0].jumpAt, host::InputEvent::AtBoot);
+  EXPECT_EQ(o->jumps[1].frame, 9u);
+  EXPECT_EQ(o->maxFrames, host::kDefaultMaxFrames);  // no check line: no record's end
+  // A record (check lines) is replayed up to its last frame shown, unless
+  // --max-frames says otherwise.
+  o = host::parseCaptureOptions({"--input", record}, error, "hello", warnings);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->maxFrames, 7u);
+  EXPECT_EQ(o->checks.size(), 2u);
+  o = host::parseCaptureOptions({"--input", record, "--max-frames", "3"}, error, "hello", warnings);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->maxFrames, 3u);
 
   const Refused refused[] = {
       {{"--input", other}, other + " is input for the program 'card', not for 'hello'"},
       {{"--input", bad}, bad + ": line 2: no key is named 'Foo'"},
+      {{"--input", cut}, cut + ": cut short: a record's last line ends with a new line"},
       {{"--input", missing}, missing + ": cannot open: No such file or directory"},
       {{"--input", dir.path().string()}, dir.path().string() + ": cannot read: Is a directory"},
       {{"--input", "/dev/zero"}, "/dev/zero: longer than 256 MiB"},

@@ -10,6 +10,8 @@
 namespace {
 
 const std::string kHeader = "vgademo-input 1 program hello toolkit 1.0.0\n";
+const std::string kJumpForm =
+    "line 2: jump takes a whole number of PC ticks (1/35245 us), at least 1, then optionally boot or retrace R";
 
 const host::Key* key(const char* name) {
   const host::Key* k = host::findKey(name);
@@ -74,8 +76,12 @@ TEST(InputScript, BadFilesAreToldTheLineAndWhy) {
       {kHeader + "5 check 7dc291a ff44cf88\n", "line 2: check takes the screen's and the DAC's CRC-32, 8 hex digits each"},
       {kHeader + "5 check 7dc291ab ff44cf88\n5 check 7dc291ab ff44cf88\n",
        "line 3: frame 5 is checked on line 2 already"},
-      {kHeader + "5 jump 0\n", "line 2: jump takes a whole number of PC ticks (1/35245 us), at least 1"},
-      {kHeader + "5 jump -3\n", "line 2: jump takes a whole number of PC ticks (1/35245 us), at least 1"},
+      {kHeader + "5 jump 0\n", kJumpForm},
+      {kHeader + "5 jump -3\n", kJumpForm},
+      {kHeader + "5 jump 3 retrace\n", kJumpForm},
+      {kHeader + "5 jump 3 retrace -1\n", kJumpForm},
+      {kHeader + "5 jump 3 boot 4\n", kJumpForm},
+      {kHeader + "5 jump 3 frame\n", kJumpForm},
       {kHeader + std::string("5 press a\0\n", 11), "line 2: the line holds a NUL byte"},
   };
   for (const Case& c : cases) {
@@ -100,6 +106,8 @@ TEST(InputScript, WriterAndParserAgreeOnEveryEvent) {
       {.frame = 801, .kind = E::Buttons, .buttons = 7},
       {.frame = 802, .kind = E::Check, .screenCrc = 0x7dc291ab, .dacCrc = 0x0000cf88},
       {.frame = 803, .kind = E::Jump, .ticks = 35245000},
+      {.frame = 803, .kind = E::Jump, .ticks = 5, .jumpAt = E::AtRetrace, .retrace = 1200},
+      {.frame = 803, .kind = E::Jump, .ticks = 6, .jumpAt = E::AtBoot},
   };
   std::string text = host::writeInputScript(s);
   EXPECT_EQ(text,
@@ -112,7 +120,9 @@ TEST(InputScript, WriterAndParserAgreeOnEveryEvent) {
             "800 buttons none\n"
             "801 buttons left right middle\n"
             "802 check 7dc291ab 0000cf88\n"
-            "803 jump 35245000\n");
+            "803 jump 35245000\n"
+            "803 jump 5 retrace 1200\n"
+            "803 jump 6 boot\n");
   std::string error;
   auto back = host::parseInputScript(text, error);
   ASSERT_TRUE(back) << error;
@@ -121,7 +131,8 @@ TEST(InputScript, WriterAndParserAgreeOnEveryEvent) {
   auto loose = host::parseInputScript(
       "vgademo-input  1 program hello\ttoolkit 1.0.0\r\n  # note\r\n\r\n0   press\tSpace\r\n"
       "700 down LeftCtrl+RightAlt+Delete\n700 up RightShift\n701 text   \"A \\\"quoted\\\" \\\\ line\\n\\tend\\b\\e\"  \n"
-      "800 move -5 199\n800 buttons none\n801 buttons middle left right\n802 check 7DC291AB 0000CF88\n803 jump 35245000",
+      "800 move -5 199\n800 buttons none\n801 buttons middle left right\n802 check 7DC291AB 0000CF88\n803 jump 35245000\n"
+      "803  jump 5  retrace\t1200\n803 jump 6 boot",
       error);
   ASSERT_TRUE(loose) << error;
   EXPECT_EQ(*loose, s);
@@ -174,6 +185,8 @@ struct Recorder : host::InputTarget {
 
 }  // namespace
 
+// Jumps are not frame-start actions: the PC applies them at their own
+// points (JumpReplay).
 TEST(InputScript, ApplyGivesTheFramesActionsAndCountsTheWordsThatEntered) {
   host::InputSchedule s = expand("3 down Up\n3 move 320 -1\n3 buttons left middle\n3 jump 99\n3 down a\n4 up Up\n");
   Recorder pc;
@@ -182,7 +195,7 @@ TEST(InputScript, ApplyGivesTheFramesActionsAndCountsTheWordsThatEntered) {
   EXPECT_TRUE(pc.log.empty());
   EXPECT_EQ(host::applyInput(s, 3, pc), 1);
   EXPECT_EQ(host::applyInput(s, 4, pc), 0);
-  EXPECT_EQ(pc.log, (std::vector<std::string>{"make 72e", "move 320,-1", "buttons 5", "jump 99", "make 30", "break 72e"}));
+  EXPECT_EQ(pc.log, (std::vector<std::string>{"make 72e", "move 320,-1", "buttons 5", "make 30", "break 72e"}));
 }
 
 TEST(InputScript, ChecksAreKeptByFrame) {

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include <vgademo/types.h>
-#include "host/capture/atomic_file.h"
+#include "host/posix/atomic_file.h"
 #include "host/capture/png_writer.h"
 #include "pc/front_end.h"
 #include "scenes/flamdemo.h"

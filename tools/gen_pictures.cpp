@@ -23,7 +23,7 @@
 #include <vector>
 
 #include <vgademo/types.h>
-#include "host/capture/atomic_file.h"
+#include "host/posix/atomic_file.h"
 #include "pcx_encoder.h"
 
 namespace {

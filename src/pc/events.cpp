@@ -16,6 +16,7 @@ namespace {
 void handOver(Ticks at) {
   ++m.retraces;
   if (m.host) paceRetrace(at);
+  else if (m.jumps) replayJump(TimeJump::Retrace);  // a replay: the live session's jump here
   if (m.mode != 0x13) return;
   Frame f{m.frames++, at, videoMemory, m.dac.rgb, m.dac.dataWrites};
   m.dac.dataWrites = 0;

@@ -142,6 +142,35 @@ bool mouseCursorShown();
 // click or tap to it another way.
 bool mouseInUse();
 
+// --- Jumps of PC time ------------------------------------------------------------
+// In real time PC time moves on by itself at two points (realtime.cpp): at
+// the first access after boot, to the host's time (the program's start-up
+// work), and at a retrace start, by the program's own work beyond a
+// millisecond that made it late (the retraces it covers then pass unseen).
+// A front end that records a session observes each such jump; a replay in
+// virtual time applies the same jumps at the same points, so that its
+// frames, Delay, the tick and the PIT read what the live session read.
+struct TimeJump {
+  enum Point { Boot, Retrace };
+  Point point = Retrace;
+  std::uint64_t retrace = 0;  // Retrace: the retrace starts before this one since boot
+  std::uint64_t frame = 0;    // frames handed over before it (a Retrace in mode 13h hands over this one)
+  bool handsOverFrame = false;  // a Retrace in mode 13h: the jump comes just before the frame is handed over
+  Ticks ticks = 0;            // how far PC time moved on (observed), 0 when asked
+};
+class TimeJumps {
+ public:
+  virtual ~TimeJumps() = default;
+  // Real time: PC time has just moved on by j.ticks at j's point.
+  virtual void jumped(const TimeJump& /*j*/) {}
+  // Virtual time: the PC is at `at` (its ticks 0); how far PC time is to
+  // move on there (0: not at all; a negative value is taken as 0).
+  virtual Ticks jumpAt(const TimeJump& /*at*/) { return 0; }
+};
+// Until the next boot; call it right after boot, before the program runs,
+// so that the first access is seen. Null: none (the default).
+void useTimeJumps(TimeJumps* jumps);
+
 inline constexpr double ticksToSeconds(Ticks t) { return double(t) / (kTicksPerUs * 1e6); }
 
 }  // namespace pc

@@ -27,7 +27,8 @@ struct Machine {
   Ticks now = 0;
   Ticks nextEvent = 0;
   Ticks nextRetrace = 0;     // start of the next vertical retrace
-  Ticks nextSync = kNever;   // real time: the look at the host clock after boot
+  Ticks nextSync = kNever;   // the look at the host clock after boot (a replay's boot jump in virtual time)
+  TimeJumps* jumps = nullptr;  // useTimeJumps
   std::uint64_t retraces = 0;
   std::uint64_t frames = 0;  // handed over since mode 13h was entered
   int mode = 3;

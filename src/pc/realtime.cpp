@@ -17,6 +17,9 @@
 //   that slow.
 // - The first access to the hardware after boot catches up with the host
 //   too (the program's start-up work); nothing is excused there.
+// - Each jump of PC time, at either point, is told to the front end's
+//   TimeJumps when it has one (a record); in virtual time a replay gives
+//   the same jumps back at the same points (useTimeJumps).
 // - A change of the speaker's tone waits until the host reaches its PC time,
 //   so that tones start and end when they should.
 // PC time therefore runs behind the host by at most a wake-up's lateness,
@@ -56,18 +59,60 @@ Ticks reachOnHost(Ticks t) {
 
 }  // namespace
 
+namespace {
+
+// Where PC time may jump: observed in real time, asked in virtual time.
+TimeJump pointOf(TimeJump::Point p) {
+  TimeJump j;
+  j.point = p;
+  j.retrace = p == TimeJump::Retrace ? m.retraces - 1 : 0;
+  j.frame = m.frames;
+  j.handsOverFrame = p == TimeJump::Retrace && m.mode == 0x13;
+  return j;
+}
+
+void jumped(TimeJump::Point p, Ticks before) {
+  if (!m.jumps || m.now <= before) return;
+  TimeJump j = pointOf(p);
+  j.ticks = m.now - before;
+  m.jumps->jumped(j);
+}
+
+}  // namespace
+
+void replayJump(TimeJump::Point p) {
+  if (Ticks t = m.jumps->jumpAt(pointOf(p)); t > 0) m.now += t;
+}
+
 void lookAtHost() {
+  m.nextSync = kNever;
+  if (!m.host) {  // a replay in virtual time
+    if (m.jumps) replayJump(TimeJump::Boot);
+    return;
+  }
+  Ticks before = m.now;
   Ticks host = readHost();
   if (host - m.now > kBehindTicks) m.now = host;  // the program's start-up work took that long
-  m.nextSync = kNever;
+  jumped(TimeJump::Boot, before);
 }
 
 void paceRetrace(Ticks at) {
+  Ticks before = m.now;
   Ticks host = reachOnHost(at);
   // The program's own work since the last wake-up, beyond the PC time it
   // covered (the lateness of that wake-up stays excused).
   Ticks overrun = host - at - m.hostLate;
   if (overrun > kBehindTicks) m.now = std::max(m.now, at + overrun);
+  jumped(TimeJump::Retrace, before);
+}
+
+void useTimeJumps(TimeJumps* jumps) {
+  m.jumps = jumps;
+  // A replay's jump at the first access: that access comes to the scheduler.
+  if (!m.host && jumps && m.now < 1) {
+    m.nextSync = 1;
+    updateNextEvent();
+  }
 }
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 
-#include "host/capture/atomic_file.h"
+#include "host/posix/atomic_file.h"
 #include "host/capture/capture_signals.h"
 #include "host/capture/gif_writer.h"
 #include "host/capture/png_pool.h"
@@ -191,6 +191,8 @@ CaptureResult runCapture(const CaptureOptions& o, void (*program)()) {
   Runner runner(0, nullptr, programName().c_str());  // the name stands as the tool set it
   runner.keys(o.keys);
   runner.input(o.input);
+  runner.jumps(o.jumps);
+  runner.checks(o.checks);
   runner.maxFrames(o.maxFrames);
   runner.trace(trace.get());
   runner.stallSeconds(double(o.stallSeconds));
@@ -209,6 +211,8 @@ CaptureResult runCapture(const CaptureOptions& o, void (*program)()) {
   r.hostSeconds = run.hostSeconds;
   r.pcSeconds = run.pcSeconds;
   r.frames = run.frames;
+  r.diverged = run.diverged;
+  r.checked = run.checked;
 
   // A signal is the cause of whatever failed after it (ffmpeg, in the same
   // process group, gets a Ctrl+C too), and one after the last frame still
@@ -227,6 +231,22 @@ CaptureResult runCapture(const CaptureOptions& o, void (*program)()) {
     if (r.error.empty()) r.error = err;
   }
   return r;
+}
+
+std::string replayLine(const std::string& file, const CaptureResult& r) {
+  char line[512];
+  if (r.diverged) {
+    const auto& d = *r.diverged;
+    std::snprintf(line, sizeof line,
+                  "%s: the replay diverged at frame %llu: the record shows screen %08x DAC %08x, the replay "
+                  "screen %08x DAC %08x\n",
+                  file.c_str(), static_cast<unsigned long long>(d.frame), unsigned(d.want.first),
+                  unsigned(d.want.second), unsigned(d.got.first), unsigned(d.got.second));
+  } else {
+    std::snprintf(line, sizeof line, "%s: the replay matched all %llu frames it checks\n", file.c_str(),
+                  static_cast<unsigned long long>(r.checked));
+  }
+  return line;
 }
 
 }  // namespace host

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include <vgademo/types.h>
-#include "host/capture/atomic_file.h"
+#include "host/posix/atomic_file.h"
 #include "pc/front_end.h"
 
 namespace host {

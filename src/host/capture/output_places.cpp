@@ -6,7 +6,7 @@
 #include <iterator>
 #include <utility>
 
-#include "host/capture/atomic_file.h"
+#include "host/posix/atomic_file.h"
 
 namespace host {
 namespace {
@@ -43,13 +43,6 @@ std::string clashWithPngs(const std::string& option, const std::string& file, co
 }
 
 }  // namespace
-
-bool sameFile(const std::string& a, const std::string& b) {
-  struct stat sa, sb;
-  if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-  return place(a) == place(b);
-}
 
 std::string outputsThatCollide(const CaptureOptions& o) {
   const std::pair<const char*, const std::string*> files[] = {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "host/capture/atomic_file.h"
+#include "host/posix/atomic_file.h"
 #include "host/common/crc32.h"
 #include "host/common/present.h"
 

@@ -52,5 +52,17 @@ int vgademo::run(void (*program)(), int argc, char** argv) {
     std::fprintf(stderr, "%s: cannot write the summary line: %s\n", self, std::strerror(errno));
     return 1;
   }
+  if (!options->checks.empty()) {
+    std::string line = host::replayLine(options->inputFile, r);
+    std::fputs(line.c_str(), stderr);
+    if (r.diverged) return host::kDivergedStatus;
+    // Frames the record shows that the replay never reached (the program
+    // ended sooner) are a divergence too.
+    if (r.checked < options->checks.size()) {
+      std::fprintf(stderr, "%s: %s shows %zu frames, the replay checked %llu\n", self, options->inputFile.c_str(),
+                   options->checks.size(), static_cast<unsigned long long>(r.checked));
+      return host::kDivergedStatus;
+    }
+  }
   return 0;
 }

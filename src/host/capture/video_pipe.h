@@ -10,7 +10,7 @@
 #include <vector>
 
 #include <vgademo/types.h>
-#include "host/capture/atomic_file.h"
+#include "host/posix/atomic_file.h"
 
 namespace host {
 

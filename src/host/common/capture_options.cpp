@@ -12,6 +12,17 @@
 extern "C" const char* vgademo_program_name() __attribute__((weak));
 
 namespace host {
+namespace {
+
+bool endsWithNewline(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  bool ends = std::fseek(f, -1, SEEK_END) == 0 && std::fgetc(f) == '\n';
+  std::fclose(f);
+  return ends;
+}
+
+}  // namespace
 
 namespace {
 
@@ -36,10 +47,32 @@ std::string usage(const std::string& program) {
 std::string builtProgramName() {
   if (vgademo_program_name) return vgademo_program_name();
   std::string n = programName();
-  constexpr std::string_view kSuffix = "-capture";
-  if (n.size() > kSuffix.size() && n.compare(n.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0)
-    n.resize(n.size() - kSuffix.size());
+  for (std::string_view suffix : {"-capture", "-term"})
+    if (n.size() > suffix.size() && n.compare(n.size() - suffix.size(), suffix.size(), suffix) == 0) {
+      n.resize(n.size() - suffix.size());
+      break;
+    }
   return n;
+}
+
+std::optional<InputScript> readInputFor(const std::string& path, const std::string& program, std::string& error,
+                                        std::vector<std::string>& warnings) {
+  auto script = readInputFile(path, error);
+  if (!script) return std::nullopt;
+  if (script->program != program) {
+    error = path + " is input for the program '" + script->program + "', not for '" + program + "'";
+    return std::nullopt;
+  }
+  // A record as written ends its last line; one cut short mid-line may
+  // still parse (a jump's number, cut), so its end is looked at too.
+  if (!checksOf(script->events).empty() && !endsWithNewline(path)) {
+    error = path + ": cut short: a record's last line ends with a new line";
+    return std::nullopt;
+  }
+  if (script->toolkit != toolkitVersion())
+    warnings.push_back(path + " was made with vgademo " + script->toolkit + ", this is " + toolkitVersion() +
+                       ": it is played all the same");
+  return script;
 }
 
 std::optional<CaptureOptions> parseCaptureOptions(const std::vector<std::string>& args, std::string& error) {
@@ -149,26 +182,16 @@ std::optional<CaptureOptions> parseCaptureOptions(const std::vector<std::string>
     }
   }
   if (!o.inputFile.empty()) {
-    auto script = readInputFile(o.inputFile, error);
+    auto script = readInputFor(o.inputFile, program, error, warnings);
     if (!script) return std::nullopt;
-    if (script->program != program) {
-      error = o.inputFile + " is input for the program '" + script->program + "', not for '" + program + "'";
-      return std::nullopt;
-    }
-    if (script->toolkit != toolkitVersion())
-      warnings.push_back(o.inputFile + " was made with vgademo " + script->toolkit + ", this is " +
-                         toolkitVersion() + ": it is played all the same");
-    std::uint64_t jumps = 0;
-    for (const InputEvent& e : script->events) jumps += e.kind == InputEvent::Jump ? 1 : 0;
-    if (jumps > 0)
-      warnings.push_back(o.inputFile + " moves PC time on " + std::to_string(jumps) +
-                         " time(s) (jump lines): the capture tool does not apply those yet");
-    o.input = expandInput(script->events);
     o.checks = checksOf(script->events);
+    o.jumps = jumpsOf(script->events);
+    o.input = expandInput(script->events);
   }
   // --keys and --input together add up: at a frame, --keys' spaces first.
   if (!keysGiven && o.inputFile.empty()) o.keys = defaultKeySchedule();
-  if (!maxGiven) o.maxFrames = kDefaultMaxFrames;
+  // A record's replay ends where the session did: after its last frame shown.
+  if (!maxGiven) o.maxFrames = o.checks.empty() ? kDefaultMaxFrames : o.checks.rbegin()->first + 1;
   if (everyGiven) o.gifEvery = o.every;
   if (o.videoLossless && o.video.empty()) {
     error = "--video-lossless needs --video FILE";

@@ -14,7 +14,8 @@ struct CaptureOptions {
   KeySchedule keys;                   // frame -> keys entering at its start
   std::string inputFile;              // --input; empty: none
   InputSchedule input;                // its events as the PC takes them
-  FrameChecks checks;                 // its check lines
+  FrameChecks checks;                 // its check lines (a record's)
+  std::vector<InputEvent> jumps;      // its jump lines, applied at their points
   std::string pngDir;                 // empty: no PNGs
   std::uint64_t firstFrame = 0, lastFrame = UINT64_MAX;  // --frames A:B, inclusive
   std::uint64_t every = 1;
@@ -56,9 +57,16 @@ std::optional<CaptureOptions> parseCaptureOptions(const std::vector<std::string>
 std::optional<CaptureOptions> parseCaptureOptions(const std::vector<std::string>& args,
                                                   std::string& error);
 
+// The input file at `path`, which must be made for `program`: a file for
+// another program, one that cannot be read, a bad line and a record cut
+// short (check lines, and a last line without its new line) give nothing
+// and `error`; one from another toolkit version a warning.
+std::optional<InputScript> readInputFor(const std::string& path, const std::string& program, std::string& error,
+                                        std::vector<std::string>& warnings);
+
 // The NAME vgademo_add_program gave the running program, compiled into it;
 // in a program built without it, the base name of argv[0] (programName())
-// without its "-capture".
+// without its "-capture" or "-term".
 std::string builtProgramName();
 
 // The capture tool's usage, for the program of that name.

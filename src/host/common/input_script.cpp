@@ -193,8 +193,17 @@ std::optional<InputEvent> parseInputEvent(std::string_view line, std::string& er
     }
   } else if (what == "jump") {
     e.kind = InputEvent::Jump;
-    if (!argCount(1, "jump takes PC ticks") || !number(w[2], e.ticks) || e.ticks < 1 || e.ticks > kLongestJump) {
-      error = "jump takes a whole number of PC ticks (1/35245 us), at least 1";
+    const char* form = "jump takes a whole number of PC ticks (1/35245 us), at least 1, then optionally boot or retrace R";
+    if (args < 1 || !number(w[2], e.ticks) || e.ticks < 1 || e.ticks > kLongestJump) {
+      error = form;
+      return std::nullopt;
+    }
+    if (args == 2 && w[3] == "boot") {
+      e.jumpAt = InputEvent::AtBoot;
+    } else if (args == 3 && w[3] == "retrace" && number(w[4], e.retrace)) {
+      e.jumpAt = InputEvent::AtRetrace;
+    } else if (args != 1) {
+      error = form;
       return std::nullopt;
     }
   } else {
@@ -312,7 +321,11 @@ std::string writeInputEvent(const InputEvent& e) {
       out += "check ";
       out += hex;
       break;
-    case InputEvent::Jump: out += "jump " + std::to_string(e.ticks); break;
+    case InputEvent::Jump:
+      out += "jump " + std::to_string(e.ticks);
+      if (e.jumpAt == InputEvent::AtBoot) out += " boot";
+      if (e.jumpAt == InputEvent::AtRetrace) out += " retrace " + std::to_string(e.retrace);
+      break;
   }
   return out;
 }
@@ -383,7 +396,7 @@ InputSchedule expandInput(const std::vector<InputEvent>& events) {
       }
       case InputEvent::Move: out[e.frame].push_back({InputAction::Move, 0, false, e.x, e.y}); break;
       case InputEvent::Buttons: out[e.frame].push_back({InputAction::Buttons, 0, false, 0, 0, e.buttons}); break;
-      case InputEvent::Jump: out[e.frame].push_back({InputAction::Jump, 0, false, 0, 0, 0, e.ticks}); break;
+      case InputEvent::Jump:   // at the PC's own points, not at the frame's start (JumpReplay)
       case InputEvent::Check: break;
     }
   }

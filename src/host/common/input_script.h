@@ -12,6 +12,7 @@
 //   1000 buttons left
 //   1001 check 7dc291ab ff44cf88
 //   1200 jump 35245000
+//   0 jump 4410000 boot
 //
 // Events take effect at their frame's start: just after frame n-1 is handed
 // over (frame 0's when mode 13h is entered), as ScriptedRun presses keys.
@@ -44,6 +45,13 @@ struct InputEvent {
   unsigned buttons = 0;          // Buttons: bit 0 left, bit 1 right, bit 2 middle
   std::uint32_t screenCrc = 0, dacCrc = 0;  // Check: the trace's two CRC-32s
   std::int64_t ticks = 0;        // Jump: PC ticks (1/35245 us) PC time moves on by
+  // Jump: where. AtFrame: at the retrace start that hands over frame
+  // `frame`, before it is handed over; AtBoot: at the first access after
+  // boot; AtRetrace: at retrace start number `retrace` since boot (from 0),
+  // one that hands over no frame (outside mode 13h). docs/capture.md.
+  enum JumpAt { AtFrame, AtBoot, AtRetrace };
+  JumpAt jumpAt = AtFrame;
+  std::uint64_t retrace = 0;
 
   bool operator==(const InputEvent&) const = default;
 };

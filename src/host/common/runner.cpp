@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 
+#include "host/common/capture_options.h"  // builtProgramName
 #include "host/common/program_name.h"
 #include "host/common/regular_files.h"
 
@@ -64,8 +65,13 @@ RunSink* current = nullptr;  // the run under way, for enterKey
 // touches the PC never reaches the sink, where the front end would stop it.
 class Watchdog {
  public:
-  Watchdog(FrontEnd& fe, RunSink& sink, double stallSeconds, const std::string& name)
-      : fe_(fe), sink_(sink), stall_(stallSeconds), name_(name), thread_([this] { loop(); }) {}
+  Watchdog(FrontEnd& fe, RunSink& sink, double stallSeconds, const std::string& name, std::function<void()> beforeEnd)
+      : fe_(fe),
+        sink_(sink),
+        stall_(stallSeconds),
+        name_(name),
+        beforeEnd_(std::move(beforeEnd)),
+        thread_([this] { loop(); }) {}
   ~Watchdog() {
     {
       std::lock_guard lock(m_);
@@ -118,6 +124,7 @@ class Watchdog {
   }
 
   [[noreturn]] void end() {
+    beforeEnd_();  // the record, whole, before the process goes
     int status = fe_.abandon();
     std::fflush(nullptr);
     std::_Exit(status);
@@ -127,6 +134,7 @@ class Watchdog {
   RunSink& sink_;
   double stall_;
   std::string name_;
+  std::function<void()> beforeEnd_;
   std::mutex m_;
   std::condition_variable wake_;
   bool done_ = false;
@@ -159,19 +167,35 @@ RunResult Runner::run(void (*program)(), FrontEnd& fe) {
   auto t0 = std::chrono::steady_clock::now();
   pc::useFileOpener(&fe.files());
   pc::HostTime* clock = fe.clock();
+  std::optional<Recorder> recorder;
+  Once committed;
+  auto commit = [&] {
+    if (recorder && committed.first()) commit_(recorder->text());
+  };
+  if (commit_) {
+    recorder.emplace(builtProgramName());  // the vgademo_add_program NAME, not argv[0]
+    sink.record = &*recorder;
+  }
+  JumpReplay replay(jumps_);
+  if (!checks_.empty()) sink.checks = &checks_;
   pc::boot(clock ? pc::Clock::RealTime : pc::Clock::Virtual, &sink, clock);
+  if (recorder && clock) pc::useTimeJumps(&*recorder);
+  else if (!clock && replay.size() > 0) pc::useTimeJumps(&replay);
   current = &sink;
   auto teardown = [&] {
+    commit();
     r.hostSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     r.pcSeconds = pc::seconds();
     r.frames = sink.frames();
+    r.diverged = sink.diverged();
+    r.checked = sink.checked();
     current = nullptr;
     pc::boot(pc::Clock::Virtual);  // the sink goes; the PC keeps no pointer to it
   };
   try {
 #ifndef __EMSCRIPTEN__
     std::optional<Watchdog> dog;
-    if (stallSeconds_ > 0) dog.emplace(fe, sink, stallSeconds_, name());
+    if (stallSeconds_ > 0) dog.emplace(fe, sink, stallSeconds_, name(), commit);
 #endif
     try {
       program();

@@ -14,7 +14,10 @@
 //   host::RunResult r = runner.run(program, fe);
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "host/common/scripted_run.h"
 #include "pc/files.h"
@@ -71,6 +74,9 @@ struct RunResult {
   bool hitLimit = false;  // stopped at the frame limit
   std::string stopped;    // why a Stop ended it (empty: the program ended, or an ordinary stop)
   bool wasStopped = false;
+  // With checks: the first frame that differed, and how many matched.
+  std::optional<ScriptedRun::Divergence> diverged;
+  std::uint64_t checked = 0;
 };
 
 class Runner {
@@ -91,6 +97,19 @@ class Runner {
     trace_ = out;
     traceFrames_ = traceFrames;
   }
+  // Records the session: the host's input as liveInput passes it on, the
+  // jumps of PC time and a check line for every frame shown (record.h).
+  // `commit` gets the whole record once, at every way out: the program's
+  // end, a Stop, an exception, and the watchdog's end of the process (then
+  // on the watchdog's thread, before the front end's abandon).
+  void record(std::function<void(const std::string&)> commit) { commit_ = std::move(commit); }
+  // A record's jump lines, applied at their points when the run is in
+  // virtual time (a real-time replay, for watching, leaves them out: real
+  // time makes its own).
+  void jumps(std::vector<InputEvent> j) { jumps_ = std::move(j); }
+  // The CRCs frames must show; RunResult::diverged names the first that
+  // does not.
+  void checks(FrameChecks c) { checks_ = std::move(c); }
   // The stall bound in host seconds; 0: no watchdog at all.
   void stallSeconds(double s) { stallSeconds_ = s; }
 
@@ -106,6 +125,9 @@ class Runner {
   TraceOut* trace_ = nullptr;
   std::uint64_t traceFrames_ = UINT64_MAX;
   double stallSeconds_ = kStallSeconds;
+  std::function<void(const std::string&)> commit_;
+  std::vector<InputEvent> jumps_;
+  FrameChecks checks_;
 };
 
 // A key from the host's input into the PC's keyboard buffer, counted in the

@@ -24,19 +24,35 @@ void ScriptedRun::modeSet(int mode) {
 }
 
 bool ScriptedRun::enter(int code) {
+  // A record holds keys, not characters: the character's key as a press
+  // (with Shift where the US layout needs it), which enters the same word.
+  if (record && code > 0 && code < 128) {
+    KeyStroke k = strokeFor(char(code));
+    if (k.key) record->typed(k.key, k.shift);
+  }
   if (!pc::pushKey(code)) return false;
   if (!stopped_) ++keysNow_;
   return true;
 }
 
 bool ScriptedRun::Live::keyMake(int scan, bool extended) {
+  if (run->record) run->record->keyMake(scan, extended);
   if (!pcInput().keyMake(scan, extended)) return false;
   if (!run->stopped_) ++run->keysNow_;
   return true;
 }
-void ScriptedRun::Live::keyBreak(int scan, bool extended) { pcInput().keyBreak(scan, extended); }
-void ScriptedRun::Live::mouseMoveTo(int x, int y) { pcInput().mouseMoveTo(x, y); }
-void ScriptedRun::Live::mouseButtons(unsigned buttons) { pcInput().mouseButtons(buttons); }
+void ScriptedRun::Live::keyBreak(int scan, bool extended) {
+  if (run->record) run->record->keyBreak(scan, extended);
+  pcInput().keyBreak(scan, extended);
+}
+void ScriptedRun::Live::mouseMoveTo(int x, int y) {
+  if (run->record) run->record->mouseMoveTo(x, y);
+  pcInput().mouseMoveTo(x, y);
+}
+void ScriptedRun::Live::mouseButtons(unsigned buttons) {
+  if (run->record) run->record->mouseButtons(buttons);
+  pcInput().mouseButtons(buttons);
+}
 void ScriptedRun::Live::jumpTime(std::int64_t ticks) { pcInput().jumpTime(ticks); }
 
 void ScriptedRun::frame(const pc::Frame& f) {
@@ -45,6 +61,11 @@ void ScriptedRun::frame(const pc::Frame& f) {
     char line[TraceLines::kLongestLine];
     trace_->text(line, std::size_t(lines_.write(line, f, keysNow_) - line));
   }
+  if (record) {
+    record->shown(f.number, f.video, f.dac);
+    record->stampFrom(f.number + 1);  // what the front end passes on now, a script gives at frame n+1's start
+  }
+  if (checks) check(f);
   int keys = keysNow_;
   keysNow_ = 0;  // the keys the front end enters from here count for the next frame
   take(f, keys);
@@ -55,6 +76,14 @@ void ScriptedRun::frame(const pc::Frame& f) {
     return;
   }
   keysNow_ += pressScheduledKeys(keysAt, f.number + 1) + applyInput(inputAt, f.number + 1, *input);
+}
+
+void ScriptedRun::check(const pc::Frame& f) {
+  auto it = checks->find(f.number);
+  if (it == checks->end() || diverged_) return;
+  std::pair<std::uint32_t, std::uint32_t> got{checkCrc_(f.video), crc32(f.dac, kPaletteBytes)};
+  if (got == it->second) ++checked_;
+  else diverged_ = Divergence{f.number, it->second, got};
 }
 
 std::string summaryLine(std::uint64_t frames, double pcSeconds, double hostSeconds, bool stopped) {

@@ -6,9 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "host/common/input_script.h"
+#include "host/common/record.h"
 #include "host/common/trace_lines.h"
 #include "pc/front_end.h"
 
@@ -46,6 +48,10 @@ class ScriptedRun : public pc::Sink {
   InputSchedule inputAt;
   InputTarget* input = &pcInput();  // where inputAt's actions go
   std::uint64_t stopAt = UINT64_MAX;  // the run stops once this frame is handed over
+  // Where the host's input and the frames shown are recorded; none: not.
+  Recorder* record = nullptr;
+  // The CRCs frames must show (a record's check lines); none: unchecked.
+  const FrameChecks* checks = nullptr;
 
   ScriptedRun() = default;
   // With `trace`, the header goes out at once and each frame's line as the
@@ -65,6 +71,14 @@ class ScriptedRun : public pc::Sink {
   // pointer: into the PC at once, a make counted like enter's key when a
   // word entered the BIOS buffer.
   InputTarget& live() { return live_; }
+
+  // The first frame whose CRCs differ from `checks`.
+  struct Divergence {
+    std::uint64_t frame;
+    std::pair<std::uint32_t, std::uint32_t> want, got;  // screen and DAC CRC-32s
+  };
+  const std::optional<Divergence>& diverged() const { return diverged_; }
+  std::uint64_t checked() const { return checked_; }  // frames found equal to their check line
 
   std::uint64_t frames() const { return frames_; }  // handed over and taken
   bool stopped() const { return stopped_; }         // stopAt was reached
@@ -90,6 +104,10 @@ class ScriptedRun : public pc::Sink {
     void mouseButtons(unsigned buttons) override;
     void jumpTime(std::int64_t ticks) override;
   } live_{this};
+  void check(const pc::Frame& f);
+  std::optional<Divergence> diverged_;
+  std::uint64_t checked_ = 0;
+  ScreenCrc checkCrc_;
   TraceOut* trace_ = nullptr;
   TraceLines lines_;
   std::uint64_t traceFrames_ = UINT64_MAX;

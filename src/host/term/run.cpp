@@ -17,7 +17,10 @@
 #include "host/common/program_name.h"
 #include "host/common/regular_files.h"
 #include "host/common/runner.h"
+#include "host/common/capture_options.h"
+#include "host/posix/atomic_file.h"
 #include "host/posix/host_clock.h"
+#include "host/posix/session_files.h"
 #include "host/posix/stop_signals.h"
 #include "host/term/term_signals.h"
 #include "host/term/term_sink.h"
@@ -28,18 +31,22 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: %s [--colors=truecolor|256|16] [--blocks=half|quadrant] [--fps=N] [--stats=FILE]\n"
+    "          [--record=FILE] [--replay=FILE]\n"
     "  The PC in real time, drawn in this terminal. Colours follow COLORTERM\n"
     "  and TERM unless --colors names them; quadrant blocks show four pixels\n"
     "  per cell where the terminal's font has them. Ctrl+C ends it; SIGTSTP\n"
     "  (the shell's suspend) gives the terminal back until the program is continued.\n"
     "  --fps=N: draw at most N frames a second (1..70), for a slow link.\n"
     "  --stats=FILE: at the end, the frames taken and drawn and the bytes written\n"
-    "  (FILE is made at the start: status 2 when it cannot be, 1 when the end's write fails).\n";
+    "  (FILE is made at the start: status 2 when it cannot be, 1 when the end's write fails).\n"
+    "  --record=FILE: the session's input, PC time's jumps and every frame's CRCs, written\n"
+    "  to FILE at the end, made at the start as --stats is (NAME-capture --input FILE replays it).\n"
+    "  --replay=FILE: plays a record's input at its frames, in real time.\n";
 
 struct Options {
   term::ColorMode colors;
   term::Blocks blocks = term::Blocks::Half;
-  std::string stats;
+  std::string stats, record, replay;
   int fps = 0;
 };
 
@@ -59,6 +66,10 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
     else if (a == "--blocks=half") o.blocks = term::Blocks::Half;
     else if (a == "--blocks=quadrant") o.blocks = term::Blocks::Quadrant;
     else if (a.rfind("--stats=", 0) == 0 && a.size() > 8) o.stats = a.substr(8);
+    else if (a.rfind("--record=", 0) == 0 && a.size() > 9) o.record = a.substr(9);
+    else if (a.rfind("--replay=", 0) == 0 && a.size() > 9) o.replay = a.substr(9);
+    else if ((a == "--record" || a == "--replay") && i + 1 < argc && argv[i + 1][0] != 0)
+      (a == "--record" ? o.record : o.replay) = argv[++i];
     else if (a.rfind("--fps=", 0) == 0 && fpsValue(a.substr(6), o.fps)) continue;
     else {
       error = "unknown option or bad value '" + a + "'";
@@ -105,8 +116,8 @@ class HeldNotices {
 
 class TermFrontEnd : public FrontEnd {
  public:
-  TermFrontEnd(term::TermSink& sink, term::TerminalState& state, HeldNotices& notices)
-      : sink_(sink), state_(state), notices_(notices) {
+  TermFrontEnd(term::TermSink& sink, term::TerminalState& state, HeldNotices& notices, SessionFiles& files)
+      : sink_(sink), state_(state), notices_(notices), files_(files) {
     sink_.setSuspension(&state_, &clock_);  // SIGTSTP pauses the clock: the stopped time is left out
   }
   pc::Sink& sink() override { return sink_; }
@@ -122,7 +133,10 @@ class TermFrontEnd : public FrontEnd {
   int abandon() override {
     state_.restore();
     notices_.tell();
-    return 0;
+    // The runner wrote the record just before this.
+    std::string err = files_.recordError();
+    if (!err.empty()) std::fprintf(stderr, "%s: %s\n", programName().c_str(), err.c_str());
+    return err.empty() ? 0 : 1;
   }
   // Said after the terminal is back: on the demo's screen it would be drawn over.
   void say(const std::string& line) override {
@@ -138,6 +152,7 @@ class TermFrontEnd : public FrontEnd {
   term::TermSink& sink_;
   term::TerminalState& state_;
   HeldNotices& notices_;
+  SessionFiles& files_;
   MonotonicClock clock_;
   int ticksSinceSignal_ = 0;
 };
@@ -167,6 +182,20 @@ int vgademo::run(void (*program)(), int argc, char** argv) {
                  self);
     return 1;
   }
+  // One file for two outputs would hold only the last one written.
+  if (!o.stats.empty() && !o.record.empty() && sameFile(o.stats, o.record)) {
+    std::fprintf(stderr, "%s: --stats=%s and --record=%s name the same file\n", self, o.stats.c_str(),
+                 o.record.c_str());
+    return 2;
+  }
+  // The record's place is made and the record to replay read before the
+  // run, as the figures' file is, so that a fault is told at once.
+  SessionFiles files;
+  if (!files.open(o.record, o.replay, builtProgramName(), stderr, error)) {
+    std::fprintf(stderr, "%s: %s\n", self, error.c_str());
+    return 2;
+  }
+  files.attach(runner);
   // The figures' file is made before the run, so that a place it cannot be
   // written to is told at once instead of after the whole run.
   std::FILE* stats = nullptr;
@@ -190,7 +219,7 @@ int vgademo::run(void (*program)(), int argc, char** argv) {
     term::TermSink sink(isatty(STDIN_FILENO) ? STDIN_FILENO : -1, out, o.colors, o.blocks);
     sink.setMaxFps(o.fps);
     sink.setMissingFileNotice(&missing);
-    TermFrontEnd fe(sink, state, notices);
+    TermFrontEnd fe(sink, state, notices, files);
     runner.run(program, fe);  // Ctrl+C, SIGINT, SIGTERM or SIGHUP: an ordinary end
     sink.finish();
     taken = sink.framesTaken();
@@ -201,6 +230,12 @@ int vgademo::run(void (*program)(), int argc, char** argv) {
   }
   close(out);
   notices.tell();
+  // A record that could not be written fails the run as the figures do.
+  int status = 0;
+  if (std::string err = files.recordError(); !err.empty()) {
+    std::fprintf(stderr, "%s: %s\n", self, err.c_str());
+    status = 1;
+  }
   if (!error.empty()) {
     std::fprintf(stderr, "%s: %s\n", self, error.c_str());
     if (stats) std::fclose(stats);
@@ -221,5 +256,5 @@ int vgademo::run(void (*program)(), int argc, char** argv) {
       return 1;
     }
   }
-  return 0;
+  return status;
 }

@@ -6,11 +6,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include <vgademo/run.h>
 
+#include "host/common/capture_options.h"
 #include "host/common/runner.h"
+#include "host/common/program_name.h"
 #include "host/posix/host_clock.h"
+#include "host/posix/session_files.h"
 #include "host/posix/stop_signals.h"
 #include "host/window/sdl_sink.h"
 
@@ -25,9 +29,48 @@ void setProgramHint(const char* hint) { programHint = hint; }
 
 namespace {
 
+constexpr char kUsage[] =
+    "usage: %s [--record FILE] [--replay FILE]\n"
+    "  The program on the PC in real time, in a window. Pause pauses it, Alt+Enter\n"
+    "  switches full screen; closing the window or Ctrl+C in its terminal ends it.\n"
+    "  --record FILE: the session's input, PC time's jumps and every frame's CRCs,\n"
+    "  written to FILE at the end (NAME-capture --input FILE replays it exactly).\n"
+    "  --replay FILE: plays a record's input at its frames, in real time.\n";
+
+struct Options {
+  std::string record, replay;
+};
+
+// --record FILE or --record=FILE, the same for --replay; false on anything else.
+bool parse(int argc, char** argv, Options& o, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    std::string* to = nullptr;
+    std::string value;
+    for (auto [name, field] : {std::pair{"--record", &o.record}, std::pair{"--replay", &o.replay}}) {
+      std::string n = name;
+      if (a == n && i + 1 < argc) {
+        to = field;
+        value = argv[++i];
+      } else if (a.rfind(n + "=", 0) == 0) {
+        to = field;
+        value = a.substr(n.size() + 1);
+      }
+    }
+    if (!to || value.empty()) {
+      error = "unknown option or a missing value: '" + a + "'";
+      return false;
+    }
+    *to = value;
+  }
+  return true;
+}
+
 class WindowFrontEnd : public FrontEnd {
  public:
-  explicit WindowFrontEnd(SdlSink& sink) : sink_(sink) { sink_.setClock(&clock_); }  // Pause stops the clock
+  WindowFrontEnd(SdlSink& sink, SessionFiles& files) : sink_(sink), files_(files) {
+    sink_.setClock(&clock_);  // Pause stops the clock
+  }
   pc::Sink& sink() override { return sink_; }
   pc::HostTime* clock() override { return &clock_; }
   // A stop signal ends the process within a tenth of a second, whatever
@@ -40,10 +83,18 @@ class WindowFrontEnd : public FrontEnd {
   }
   // After a signal the X server may not be answering: no teardown waits on
   // it; the server frees what the process held.
-  int abandon() override { return 0; }
+  int abandon() override { return recordFailed() ? 1 : 0; }
+
+  // The record was committed before this (the runner does): a failure said.
+  bool recordFailed() {
+    std::string err = files_.recordError();
+    if (!err.empty()) std::fprintf(stderr, "%s: %s\n", programName().c_str(), err.c_str());
+    return !err.empty();
+  }
 
  private:
   SdlSink& sink_;
+  SessionFiles& files_;
   MonotonicClock clock_;
   int ticksSinceSignal_ = 0;
 };
@@ -53,21 +104,42 @@ class WindowFrontEnd : public FrontEnd {
 
 int vgademo::run(void (*program)(), int argc, char** argv) {
   host::Runner runner(argc, argv, "vgademo");
+  const char* self = runner.name().c_str();
+  host::Options o;
+  std::string error;
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
+      std::printf(host::kUsage, self);
+      return 0;
+    }
+  if (!host::parse(argc, argv, o, error)) {
+    std::fprintf(stderr, "%s: %s\n", self, error.c_str());
+    std::fprintf(stderr, host::kUsage, self);
+    return 2;
+  }
+  host::SessionFiles files;
+  if (!files.open(o.record, o.replay, host::builtProgramName(), stderr, error)) {
+    std::fprintf(stderr, "%s: %s\n", self, error.c_str());
+    return 2;
+  }
+  files.attach(runner);
   host::installStopSignals();
+  int status = 0;
   try {
     host::SdlSink sink;
     if (host::programHint && *host::programHint) sink.setHint(host::programHint);
-    host::WindowFrontEnd fe(sink);
-    runner.run(program, fe);
+    host::WindowFrontEnd fe(sink, files);
+    runner.run(program, fe);  // the record is written by now, whole
+    status = fe.recordFailed() ? 1 : 0;
     // Window closed, SIGINT, SIGTERM or SIGHUP: an ordinary end. After a
     // signal nothing waits on the X server (see abandon).
     if (host::stopSignalled()) {
       std::fflush(nullptr);
-      std::_Exit(0);
+      std::_Exit(status);
     }
   } catch (const host::SdlError& e) {
-    std::fprintf(stderr, "%s: %s\n", runner.name().c_str(), e.what());
+    std::fprintf(stderr, "%s: %s\n", self, e.what());
     return 1;
   }
-  return 0;
+  return status;
 }

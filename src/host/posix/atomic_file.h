@@ -79,6 +79,11 @@ class AtomicFile {
   gid_t gid_ = 0;
 };
 
+// Whether two paths name one file: the same existing file (also through a
+// hard link), or the same path once `.`, `..` and symbolic links (dangling
+// ones too, which name the file they would make) are resolved.
+bool sameFile(const std::string& a, const std::string& b);
+
 // The whole file in one go, through an AtomicFile.
 std::string writeFileAtomically(const std::string& path, const void* data, std::size_t size);
 

@@ -1,4 +1,4 @@
-#include "host/capture/atomic_file.h"
+#include "host/posix/atomic_file.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -10,10 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <vector>
 
-#include "host/capture/capture_signals.h"
+#include "host/posix/temporary_files.h"
 
 namespace host {
 namespace {
@@ -200,7 +201,7 @@ std::string AtomicFile::create() {
   }
   if (fd_ < 0) return fail(EEXIST);
   created_ = true;
-  slot_ = CaptureSignals::noteTemporaryFile(tmp_);
+  slot_ = noteTemporaryFile(tmp_);
   if (keepMode_) {
     // The owner first: a change of owner clears the set-ID bits.
     if (::fchown(fd_, uid_, gid_) != 0) { /* not ours to give away: the process's own then */ }
@@ -249,7 +250,7 @@ std::string AtomicFile::commit() {
     return fail(e);
   }
   committed_ = true;
-  CaptureSignals::forgetTemporaryFile(slot_);
+  forgetTemporaryFile(slot_);
   slot_ = -1;
   return {};
 }
@@ -258,9 +259,31 @@ void AtomicFile::discard() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   if (created_ && !committed_ && !direct_) std::remove(tmp_.c_str());
-  CaptureSignals::forgetTemporaryFile(slot_);
+  forgetTemporaryFile(slot_);
   slot_ = -1;
   committed_ = true;  // nothing more to remove
+}
+
+namespace {
+
+// The file a path names once its links are followed, dangling ones too:
+// `.`, `..` and the links of the folders above resolved.
+std::filesystem::path placeOf(const std::string& p) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path followed = fs::absolute(followLinks(p), ec);
+  if (ec) return p;
+  fs::path out = fs::weakly_canonical(followed, ec);
+  return ec ? followed.lexically_normal() : out;
+}
+
+}  // namespace
+
+bool sameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  return placeOf(a) == placeOf(b);
 }
 
 std::string writeFileAtomically(const std::string& path, const void* data, std::size_t size) {
