@@ -20,7 +20,7 @@ ScriptedRun::ScriptedRun(KeySchedule keys, std::uint64_t stopAtFrame, TraceOut* 
 }
 
 void ScriptedRun::modeSet(int mode) {
-  if (mode == 0x13 && !stopped_) keysNow_ = pressScheduledKeys(keysAt, 0) + applyInput(inputAt, 0, *input);
+  if (mode == 0x13 && !stopped_) keysNow_ = pressScheduledKeys(keysAt, 0) + applyInput(inputAt, 0, scheduled());
 }
 
 bool ScriptedRun::enter(int code) {
@@ -55,6 +55,23 @@ void ScriptedRun::Live::mouseButtons(unsigned buttons) {
 }
 void ScriptedRun::Live::jumpTime(std::int64_t ticks) { pcInput().jumpTime(ticks); }
 
+bool ScriptedRun::Recording::keyMake(int scan, bool extended) {
+  run->record->keyMake(scan, extended);
+  return run->input->keyMake(scan, extended);
+}
+void ScriptedRun::Recording::keyBreak(int scan, bool extended) {
+  run->record->keyBreak(scan, extended);
+  run->input->keyBreak(scan, extended);
+}
+void ScriptedRun::Recording::mouseMoveTo(int x, int y) {
+  run->record->mouseMoveTo(x, y);
+  run->input->mouseMoveTo(x, y);
+}
+void ScriptedRun::Recording::mouseButtons(unsigned buttons) {
+  run->record->mouseButtons(buttons);
+  run->input->mouseButtons(buttons);
+}
+
 void ScriptedRun::frame(const pc::Frame& f) {
   if (stopped_) return;
   if (trace_ && f.number < traceFrames_) {
@@ -75,7 +92,7 @@ void ScriptedRun::frame(const pc::Frame& f) {
     stop();
     return;
   }
-  keysNow_ += pressScheduledKeys(keysAt, f.number + 1) + applyInput(inputAt, f.number + 1, *input);
+  keysNow_ += pressScheduledKeys(keysAt, f.number + 1) + applyInput(inputAt, f.number + 1, scheduled());
 }
 
 void ScriptedRun::check(const pc::Frame& f) {

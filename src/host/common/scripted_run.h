@@ -108,6 +108,18 @@ class ScriptedRun : public pc::Sink {
   std::optional<Divergence> diverged_;
   std::uint64_t checked_ = 0;
   ScreenCrc checkCrc_;
+  // The schedule's actions on their way to `input`, recorded too: a
+  // session replayed in real time and recorded again keeps them.
+  struct Recording : InputTarget {
+    ScriptedRun* run;
+    explicit Recording(ScriptedRun* r) : run(r) {}
+    bool keyMake(int scan, bool extended) override;
+    void keyBreak(int scan, bool extended) override;
+    void mouseMoveTo(int x, int y) override;
+    void mouseButtons(unsigned buttons) override;
+    void jumpTime(std::int64_t ticks) override { run->input->jumpTime(ticks); }
+  } recording_{this};
+  InputTarget& scheduled() { return record ? recording_ : *input; }
   TraceOut* trace_ = nullptr;
   TraceLines lines_;
   std::uint64_t traceFrames_ = UINT64_MAX;
