@@ -59,6 +59,23 @@ else
   fail "no display: status $status, stdout $(wc -c <"$tmp/out") bytes, stderr:"; cat "$tmp/err"
 fi
 
+# --- Arguments: --record and --replay; anything else is the usage and status 2 ---
+for bad in "-x 13" "--keys 1,2" "--record" "--replay=" "/dev/null"; do
+  # shellcheck disable=SC2086
+  (cd "$assets" && env -i "${base_env[@]}" "$exe" $bad >"$tmp/out" 2>"$tmp/err")
+  status=$?
+  if [ "$status" -eq 2 ] && grep -q '^usage: vgademo \[--record FILE\]' "$tmp/err"; then
+    pass "'$bad': status 2 and the usage"
+  else
+    fail "'$bad': status $status, stderr:"; cat "$tmp/err"
+  fi
+done
+(cd "$assets" && env -i "${base_env[@]}" "$exe" --record /nonexistent-dir/r.txt >"$tmp/out" 2>"$tmp/err")
+status=$?
+[ "$status" -eq 2 ] && grep -q 'cannot write the record: /nonexistent-dir/r.txt' "$tmp/err" &&
+  pass "a record that cannot be made: status 2 before any window" ||
+  { fail "a record that cannot be made: status $status:"; cat "$tmp/err"; }
+
 if ! command -v Xvfb >/dev/null; then
   (( failures > 0 )) && exit 1
   echo "skipped: Xvfb is not installed (only the no-display check ran)"
@@ -210,7 +227,7 @@ check_plasma_geometry() {
 
 # --- The whole demo, with arguments and odd environment variables ----------------
 start env -i "${run_env[@]}" LANG=xx_XX.bogus LC_ALL=tlh TERM=dumb COLUMNS=-1 TZ=Mars/Olympus \
-  VGADEMO=1 VGADEMO_SCENE=3 VGADEMO_FPS=1 -- --help -x 13 --keys 1,2 /dev/null
+  VGADEMO=1 VGADEMO_SCENE=3 VGADEMO_FPS=1 --
 if ! wait_window; then
   fail "the window did not appear"; cat "$tmp/err"; finish 1; exit 1
 fi
@@ -343,6 +360,40 @@ for sig in TERM INT HUP; do
     fi
   else
     fail "stalled server, SIG$sig: no window with the plasma"; finish 1
+  fi
+done
+
+# --- Recorded and replayed --------------------------------------------------------
+# A session driven by xdotool's keys and pointer, recorded with --record and
+# ended by SIGTERM (whose path ends with _Exit: the record is written
+# before) or by closing the window; the capture tool replays each record
+# with every frame's CRCs equal to what the window showed.
+for how in TERM close; do
+  start env -i "${run_env[@]}" -- --record "$tmp/rec-$how.txt"
+  if wait_window && wait_plasma; then
+    xdo mousemove --window "$win" 100 100; sleep 0.3
+    xdo key --window "$win" space; sleep 0.5
+    xdo mousemove --window "$win" 300 200 click 1; sleep 0.3
+    xdo key --window "$win" a Up; sleep 0.5
+    if [ "$how" = TERM ]; then kill -TERM "$demo"; else timeout 20 "$tmp/wmclose" "$win"; fi
+    finish 10
+    [ "$status" = 0 ] || fail "recorded session ($how): status $status"
+    checks=$(grep -c ' check ' "$tmp/rec-$how.txt" 2>/dev/null || echo 0)
+    if (( checks > 50 )) && grep -q ' press Space$' "$tmp/rec-$how.txt"; then
+      pass "recorded session ($how): $checks frames and the keys in the record"
+    else
+      fail "recorded session ($how): $checks check lines"; head -5 "$tmp/rec-$how.txt"
+    fi
+    ls -A "$tmp" | grep -q '^\.part-' && fail "recorded session ($how): a temporary file stays"
+    (cd "$assets" && "$bin/vgademo-capture" --input "$tmp/rec-$how.txt" >"$tmp/out" 2>"$tmp/err")
+    status=$?
+    if [ "$status" = 0 ] && grep -q "the replay matched all $checks frames it checks" "$tmp/err"; then
+      pass "the capture replays the window's record ($how) with every frame's CRCs"
+    else
+      fail "replay of the window's record ($how): status $status:"; cat "$tmp/err"
+    fi
+  else
+    fail "recorded session ($how): no window with the plasma"; finish 1
   fi
 done
 
