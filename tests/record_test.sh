@@ -21,7 +21,8 @@ cd assets || exit 1
 
 # in_pty SCRIPT ARGS...: the terminal program in a pseudo-terminal of 80x25,
 # fed the bytes SCRIPT names at its times ("t:BYTES", BYTES in Python's
-# escapes); prints the exit status. Bounded: killed after 60 s.
+# escapes; "t:@STOPs" holds the process still for s seconds with SIGSTOP);
+# prints the exit status. Bounded: killed after 60 s.
 in_pty() {
   local script=$1; shift
   python3 - "$script" "$@" <<'PY'
@@ -42,7 +43,13 @@ deadline = start + 60
 status = None
 while time.time() < deadline:
     while steps and time.time() - start >= steps[0][0]:
-        os.write(fd, steps.pop(0)[1])
+        b = steps.pop(0)[1]
+        if b.startswith(b"@STOP"):  # the process held still: PC time must catch up after
+            os.kill(pid, signal.SIGSTOP)
+            time.sleep(float(b[5:]))
+            os.kill(pid, signal.SIGCONT)
+        else:
+            os.write(fd, b)
     r, _, _ = select.select([fd], [], [], 0.02)
     if r:
         try:
@@ -63,8 +70,10 @@ PY
 
 # --- Recorded in the terminal ----------------------------------------------------
 # A space ends the plasma, a click and a drag as SGR mouse reports, Up and
-# Ctrl+Left as xterm's sequences, then Ctrl+C.
-typed='1.5: |2.0:\x1b[<0;10;5M|2.1:\x1b[<32;14;6M|2.2:\x1b[<0;14;6m|2.5:\x1b[A|2.7:\x1b[1;5D|3.5:\x03'
+# Ctrl+Left as xterm's sequences, then Ctrl+C. Held still for 0.3 s in
+# between (SIGSTOP: its clock runs on), the program is late, and PC time
+# jumps: the record holds the jump, and the replay must apply it.
+typed='1.5: |2.0:\x1b[<0;10;5M|2.1:\x1b[<32;14;6M|2.2:\x1b[<0;14;6m|2.4:@STOP0.3|2.8:\x1b[A|3.0:\x1b[1;5D|3.8:\x03'
 status=$(in_pty "$typed" "$term" --record="$work/session.txt" --stats="$work/stats.txt")
 check "the recorded session ends with status 0" test "$status" = 0
 check "the record names the program and the toolkit" \
@@ -77,6 +86,7 @@ check "the keys are in the record" grep -q ' down Space$' "$work/session.txt"
 check "the arrow is in the record" grep -q ' down Up$' "$work/session.txt"
 check "the mouse is in the record" grep -q ' buttons left$' "$work/session.txt"
 check "the pointer's moves are in the record" grep -q ' move ' "$work/session.txt"
+check "the held-still session's jump is in the record" grep -Eq '^[0-9]+ jump [0-9]+$' "$work/session.txt"
 # No temporary file is left beside it.
 check "no temporary file stays" test -z "$(ls -A "$work" | grep '^\.part-')"
 
@@ -88,6 +98,12 @@ check "the replay's trace has the session's frames" test "$(($(wc -l < "$work/re
 check "trace CRCs equal the record's" cmp -s \
   <(awk -F'\t' 'NR > 1 { print $1, $3, $4 }' "$work/replay.tsv") \
   <(awk '$2 == "check" { print $1, $3, $4 }' "$work/session.txt")
+
+# Without its jump lines the same record diverges: the jumps are applied.
+grep -v ' jump ' "$work/session.txt" > "$work/nojumps.txt"
+"$capture" --input "$work/nojumps.txt" > /dev/null 2> "$work/err"; rc=$?
+check "without its jumps the replay diverges (status 4)" test "$rc" = 4
+check "without its jumps the replay names the frame" grep -q 'diverged at frame [0-9]*: ' "$work/err"
 
 # --- Refused records -------------------------------------------------------------
 refused() {  # refused NAME FILE MESSAGE
