@@ -21,7 +21,8 @@ cd assets || exit 1
 
 # in_pty SCRIPT ARGS...: the terminal program in a pseudo-terminal of 80x25,
 # fed the bytes SCRIPT names at its times ("t:BYTES", BYTES in Python's
-# escapes; "t:@STOPs" holds the process still for s seconds with SIGSTOP);
+# escapes; "t:@STOPs" holds the process still for s seconds with SIGSTOP,
+# "t:@TERM" sends SIGTERM);
 # prints the exit status. Bounded: killed after 60 s.
 in_pty() {
   local script=$1; shift
@@ -44,7 +45,9 @@ status = None
 while time.time() < deadline:
     while steps and time.time() - start >= steps[0][0]:
         b = steps.pop(0)[1]
-        if b.startswith(b"@STOP"):  # the process held still: PC time must catch up after
+        if b == b"@TERM":
+            os.kill(pid, signal.SIGTERM)
+        elif b.startswith(b"@STOP"):  # the process held still: PC time must catch up after
             os.kill(pid, signal.SIGSTOP)
             time.sleep(float(b[5:]))
             os.kill(pid, signal.SIGCONT)
@@ -146,6 +149,17 @@ check "--replay of another program's record: status 2" test "$status" = 2
 status=$(in_pty '3.5:\x03' "$term" --replay="$work/session.txt" --record="$work/again.txt")
 check "--replay plays and ends with status 0" test "$status" = 0
 check "the replayed session got the record's keys" grep -q ' down Space$' "$work/again.txt"
+
+# --- A stuck program ended from the watchdog's thread --------------------------------
+# stuck shows ten frames, then never touches the PC again: SIGTERM ends it
+# from the runner's watchdog, which writes the record first.
+status=$(in_pty '1.5:@TERM' "$bin/stuck-term" --record="$work/stuck.txt")
+check "the stuck program ends with status 0" test "$status" = 0
+check "its record names it" grep -q '^vgademo-input 1 program stuck ' "$work/stuck.txt"
+check "its record holds the frames it showed" test "$(grep -c ' check ' "$work/stuck.txt")" -ge 10
+check "no temporary file stays after the watchdog's end" test -z "$(ls -A "$work" | grep '^\.part-')"
+"$bin/stuck-capture" --input "$work/stuck.txt" > /dev/null 2> "$work/err"; rc=$?
+check "the stuck program's record replays up to its last frame" test "$rc" = 0
 
 echo "$passes passed, $fails failed"
 [ "$fails" -eq 0 ]
