@@ -180,7 +180,6 @@ struct Recorder : host::InputTarget {
   void keyBreak(int scan, bool e) override { log.push_back("break " + std::to_string(scan) + (e ? "e" : "")); }
   void mouseMoveTo(int x, int y) override { log.push_back("move " + std::to_string(x) + "," + std::to_string(y)); }
   void mouseButtons(unsigned b) override { log.push_back("buttons " + std::to_string(b)); }
-  void jumpTime(std::int64_t t) override { log.push_back("jump " + std::to_string(t)); }
 };
 
 }  // namespace

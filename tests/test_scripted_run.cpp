@@ -123,7 +123,6 @@ struct Recorder : host::InputTarget {
     log.push_back({pc::frames(), "move " + std::to_string(x) + "," + std::to_string(y)});
   }
   void mouseButtons(unsigned b) override { log.push_back({pc::frames(), "buttons " + std::to_string(b)}); }
-  void jumpTime(std::int64_t t) override { log.push_back({pc::frames(), "jump " + std::to_string(t)}); }
 };
 
 TEST(ScriptedRun, InputEventsForFrameNComeAfterItsKeysAndCountInItsKeysColumn) {

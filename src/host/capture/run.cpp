@@ -47,7 +47,8 @@ int vgademo::run(void (*program)(), int argc, char** argv) {
   // Standard output is the trace's (--trace -); the tool's own words go to
   // standard error.
   std::FILE* out = stderr;
-  std::string summary = host::summaryLine(r.frames, r.pcSeconds, r.hostSeconds, r.hitMaxFrames);
+  std::string summary = host::summaryLine(r.frames, r.pcSeconds, r.hostSeconds,
+                                          r.hitMaxFrames && !options->toRecordsEnd);
   if (std::fputs(summary.c_str(), out) < 0 || std::fflush(out) != 0) {
     std::fprintf(stderr, "%s: cannot write the summary line: %s\n", self, std::strerror(errno));
     return 1;

@@ -192,6 +192,7 @@ std::optional<CaptureOptions> parseCaptureOptions(const std::vector<std::string>
   if (!keysGiven && o.inputFile.empty()) o.keys = defaultKeySchedule();
   // A record's replay ends where the session did: after its last frame shown.
   if (!maxGiven) o.maxFrames = o.checks.empty() ? kDefaultMaxFrames : o.checks.rbegin()->first + 1;
+  o.toRecordsEnd = !maxGiven && !o.checks.empty();
   if (everyGiven) o.gifEvery = o.every;
   if (o.videoLossless && o.video.empty()) {
     error = "--video-lossless needs --video FILE";

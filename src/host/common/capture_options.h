@@ -16,6 +16,7 @@ struct CaptureOptions {
   InputSchedule input;                // its events as the PC takes them
   FrameChecks checks;                 // its check lines (a record's)
   std::vector<InputEvent> jumps;      // its jump lines, applied at their points
+  bool toRecordsEnd = false;          // maxFrames is the record's end, not --max-frames
   std::string pngDir;                 // empty: no PNGs
   std::uint64_t firstFrame = 0, lastFrame = UINT64_MAX;  // --frames A:B, inclusive
   std::uint64_t every = 1;

@@ -412,15 +412,12 @@ FrameChecks checksOf(const std::vector<InputEvent>& events) {
 
 namespace {
 
-std::uint64_t jumpsIgnored = 0;
-
 class PcInput : public InputTarget {
  public:
   bool keyMake(int scan, bool extended) override { return pc::keyMake(scan, extended); }
   void keyBreak(int scan, bool extended) override { pc::keyBreak(scan, extended); }
   void mouseMoveTo(int x, int y) override { pc::mouseMoveTo(x, y); }
   void mouseButtons(unsigned buttons) override { pc::mouseButtons(buttons); }
-  void jumpTime(std::int64_t) override { ++jumpsIgnored; }
 };
 
 }  // namespace
@@ -429,8 +426,6 @@ InputTarget& pcInput() {
   static PcInput pcIn;
   return pcIn;
 }
-
-std::uint64_t timeJumpsIgnored() { return jumpsIgnored; }
 
 int applyInput(const InputSchedule& schedule, std::uint64_t n, InputTarget& target) {
   auto it = schedule.find(n);
@@ -442,7 +437,6 @@ int applyInput(const InputSchedule& schedule, std::uint64_t n, InputTarget& targ
       case InputAction::Break: target.keyBreak(a.scan, a.extended); break;
       case InputAction::Move: target.mouseMoveTo(a.x, a.y); break;
       case InputAction::Buttons: target.mouseButtons(a.buttons); break;
-      case InputAction::Jump: target.jumpTime(a.ticks); break;
     }
   }
   return entered;

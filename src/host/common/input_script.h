@@ -79,14 +79,15 @@ std::string writeInputEvent(const InputEvent& e);
 std::optional<InputScript> readInputFile(const std::string& path, std::string& error);
 
 // What the PC's keyboard controller and mouse are given at a frame's start.
+// (A jump of PC time is no such action: the PC applies it at its own point,
+// host::JumpReplay.)
 struct InputAction {
-  enum Kind { Make, Break, Move, Buttons, Jump };
+  enum Kind { Make, Break, Move, Buttons };
   Kind kind = Make;
   int scan = 0;
   bool extended = false;
   int x = 0, y = 0;
   unsigned buttons = 0;
-  std::int64_t ticks = 0;
 
   bool operator==(const InputAction&) const = default;
 };
@@ -109,12 +110,9 @@ class InputTarget {
   virtual void keyBreak(int scan, bool extended) = 0;
   virtual void mouseMoveTo(int x, int y) = 0;
   virtual void mouseButtons(unsigned buttons) = 0;
-  virtual void jumpTime(std::int64_t ticks) = 0;
 };
-// The PC (pc::keyMake, ...). The PC has no call yet that moves its clock
-// on from outside, so a jump is counted (timeJumpsIgnored) and not applied.
+// The PC (pc::keyMake, ...).
 InputTarget& pcInput();
-std::uint64_t timeJumpsIgnored();
 
 // Gives `target` the actions `schedule` has for frame n; returns how many
 // words entered the BIOS buffer.

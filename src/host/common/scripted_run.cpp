@@ -53,7 +53,6 @@ void ScriptedRun::Live::mouseButtons(unsigned buttons) {
   if (run->record) run->record->mouseButtons(buttons);
   pcInput().mouseButtons(buttons);
 }
-void ScriptedRun::Live::jumpTime(std::int64_t ticks) { pcInput().jumpTime(ticks); }
 
 bool ScriptedRun::Recording::keyMake(int scan, bool extended) {
   run->record->keyMake(scan, extended);

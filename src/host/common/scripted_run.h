@@ -102,7 +102,6 @@ class ScriptedRun : public pc::Sink {
     void keyBreak(int scan, bool extended) override;
     void mouseMoveTo(int x, int y) override;
     void mouseButtons(unsigned buttons) override;
-    void jumpTime(std::int64_t ticks) override;
   } live_{this};
   void check(const pc::Frame& f);
   std::optional<Divergence> diverged_;
@@ -117,7 +116,6 @@ class ScriptedRun : public pc::Sink {
     void keyBreak(int scan, bool extended) override;
     void mouseMoveTo(int x, int y) override;
     void mouseButtons(unsigned buttons) override;
-    void jumpTime(std::int64_t ticks) override { run->input->jumpTime(ticks); }
   } recording_{this};
   InputTarget& scheduled() { return record ? recording_ : *input; }
   TraceOut* trace_ = nullptr;
