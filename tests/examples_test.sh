@@ -24,5 +24,6 @@ hello 100
 card 400
 palette 200,280,360,440,520,660
 sprites 300
+stars 2300
 LIST
 exit $status
