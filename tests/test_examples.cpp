@@ -426,3 +426,27 @@ TEST(Examples, StarsRoundLastsItsTicksThroughMidnight) {
   }
   EXPECT_EQ(ends[0], ends[1]);
 }
+
+TEST(Examples, StarsBasketGoesWhereTheMouseMoves) {
+  // The basket's centre to the pointer's column, inside the field; an arrow
+  // then steps it from there.
+  struct Move {
+    std::uint64_t frame;
+    int column;  // of the host's pointer
+    int basket;  // the basket's left edge it gives
+  } moves[] = {{30, 100, 88}, {60, 5, 0}, {90, 400, 320 - kBasketW}, {120, 160, 148}};
+  TempDir dir;
+  ProgramRun run;
+  run.rec.onFrame = [&moves](const pc::Frame& f) {
+    for (const Move& m : moves)
+      if (m.frame == f.number) pc::mouseMoveTo(m.column, 100);
+    if (f.number == 150) pc::keyMake(0x4B, true);
+    if (f.number == 160) pc::keyBreak(0x4B, true);
+    if (f.number == 200) pc::keyMake(0x01);
+  };
+  play(run, stars, dir.path(), {});
+  const auto& s = run.rec.screens;
+  ASSERT_GE(s.size(), 200u);
+  for (const Move& m : moves) EXPECT_EQ(basketX(s[m.frame + 5]), m.basket) << "pointer at column " << m.column;
+  EXPECT_EQ(basketX(s[180]), 148 - 3 * 10) << "held Left for ten frames";
+}
