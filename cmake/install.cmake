@@ -12,8 +12,12 @@ include(CMakePackageConfigHelpers)
 set(VGADEMO_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/vgademo)
 set(VGADEMO_DATA_DIR ${CMAKE_INSTALL_DATADIR}/vgademo)
 
+# The target toolkit builds what is installed and nothing else (make install
+# builds it, not the programs, tests and benchmarks).
+add_custom_target(toolkit)
 foreach(lib ${VGADEMO_LIBRARIES})
   install(TARGETS vgademo_${lib} EXPORT vgademoTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  add_dependencies(toolkit vgademo_${lib})
 endforeach()
 install(EXPORT vgademoTargets NAMESPACE vgademo:: DESTINATION ${VGADEMO_CMAKE_DIR})
 

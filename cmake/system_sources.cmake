@@ -8,3 +8,15 @@ foreach(dir ${VGADEMO_SYSTEM_DIRS})
   list(APPEND VGADEMO_SYSTEM_SOURCES ${dir_sources})
 endforeach()
 file(GLOB VGADEMO_HOST_SOURCES CONFIGURE_DEPENDS ${VGADEMO_ROOT}/src/host/common/*.cpp)
+
+# The toolkit's version, which the input format's files name: the
+# project's VERSION (the web page's build reads it from the top
+# CMakeLists.txt).
+if(NOT vgademo_VERSION AND EXISTS ${VGADEMO_ROOT}/CMakeLists.txt)
+  file(STRINGS ${VGADEMO_ROOT}/CMakeLists.txt project_line REGEX "^project\\(vgademo VERSION ")
+  string(REGEX REPLACE "^project\\(vgademo VERSION ([0-9.]+).*" "\\1" vgademo_VERSION "${project_line}")
+endif()
+if(vgademo_VERSION)
+  set_source_files_properties(${VGADEMO_ROOT}/src/host/common/input_script.cpp PROPERTIES
+    COMPILE_DEFINITIONS "VGADEMO_VERSION=\"${vgademo_VERSION}\"")
+endif()

@@ -8,3 +8,4 @@ target_include_directories(vgademo_term BEFORE PRIVATE ${CMAKE_SOURCE_DIR}/cmake
 
 set(LINK_test_term_render vgademo_term)
 set(LINK_test_term_pty vgademo_term)
+set(LINK_test_term_keys vgademo_term)

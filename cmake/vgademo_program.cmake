@@ -24,7 +24,7 @@
 # The pages are built by one nested Emscripten build of the page's project
 # (VGADEMO_WEB_SOURCE_DIR) for all the programs of the project, configured
 # once the project's CMakeLists.txt has been read; its target is
-# vgademo_pages. Set CMAKE_BUILD_PARALLEL_LEVEL to build it on more cores.
+# vgademo_pages; it builds on as many cores as the build it is part of.
 include_guard(GLOBAL)
 
 if(NOT DEFINED VGADEMO_WEB)
@@ -63,12 +63,18 @@ function(vgademo_add_program NAME)
     set(ARG_TITLE ${NAME})
   endif()
 
-  add_executable(${NAME} ${sources})
+  # The program's NAME, compiled into each of its executables: the input
+  # files and records made for it carry it (host::builtProgramName).
+  set(name_source ${CMAKE_CURRENT_BINARY_DIR}/${NAME}-program-name.cpp)
+  file(CONFIGURE OUTPUT ${name_source} CONTENT
+       "// Written by vgademo_add_program.\nextern \"C\" const char* vgademo_program_name() { return \"${NAME}\"; }\n")
+
+  add_executable(${NAME} ${sources} ${name_source})
   target_link_libraries(${NAME} PRIVATE vgademo::window)
   set(programs ${NAME})
   foreach(front ${VGADEMO_FRONT_ENDS})
     if(NOT front STREQUAL "window")
-      add_executable(${NAME}-${front} ${sources})
+      add_executable(${NAME}-${front} ${sources} ${name_source})
       target_link_libraries(${NAME}-${front} PRIVATE vgademo::${front})
       list(APPEND programs ${NAME}-${front})
     endif()
@@ -169,16 +175,26 @@ function(_vgademo_add_pages)
   endif()
   set(env ${CMAKE_COMMAND} -E env "NODE_PATH=${node_path}")
   string(REPLACE ";" "|" includes "${VGADEMO_WEB_INCLUDE_DIRS}")
+  # Under make the page build is a make of its own: called as $(MAKE) it
+  # shares the outer build's jobserver (its -j) instead of warning that it
+  # cannot; under another generator it is a cmake --build.
+  if(CMAKE_GENERATOR MATCHES "Makefiles")
+    set(build_pages $(MAKE) -C <BINARY_DIR>)
+    set(page_generator -G "Unix Makefiles")
+  else()
+    set(build_pages ${CMAKE_COMMAND} --build <BINARY_DIR>)
+    set(page_generator)
+  endif()
   include(ExternalProject)
   ExternalProject_Add(vgademo_pages
     SOURCE_DIR ${VGADEMO_WEB_SOURCE_DIR}
     BINARY_DIR ${VGADEMO_WEB_BINARY_DIR}
     PREFIX ${CMAKE_BINARY_DIR}/vgademo_pages
-    CONFIGURE_COMMAND ${env} ${VGADEMO_EMCMAKE} ${CMAKE_COMMAND} -S <SOURCE_DIR> -B <BINARY_DIR>
+    CONFIGURE_COMMAND ${env} ${VGADEMO_EMCMAKE} ${CMAKE_COMMAND} ${page_generator} -S <SOURCE_DIR> -B <BINARY_DIR>
                       -DCMAKE_BUILD_TYPE=Release -DVGADEMO_PROGRAMS_FILE=${programs}
                       "-DVGADEMO_INCLUDE_DIRS=${includes}"
     # The page build follows its own sources and the programs file.
-    BUILD_COMMAND ${env} ${CMAKE_COMMAND} --build <BINARY_DIR>
+    BUILD_COMMAND ${env} ${build_pages}
     BUILD_ALWAYS TRUE
     INSTALL_COMMAND ""
     LIST_SEPARATOR |

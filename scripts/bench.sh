@@ -4,8 +4,29 @@
 # run's real frames. Without a DISPLAY the benchmarks that open a window get
 # a private virtual X server. A benchmark that fails does not stop the
 # others; the script then ends with status 1 and names it.
+#
+# With --summary LOG first, everything goes into LOG and only the figures
+# are printed: each benchmark's name, its time and its counters (make bench).
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
+if [ "${1:-}" = "--summary" ]; then
+  log=$2
+  shift 2
+  mkdir -p "$(dirname "$log")"
+  echo "Running the benchmarks (log: $log)"
+  bash scripts/bench.sh "$@" > "$log" 2>&1
+  rc=$?
+  # Google Benchmark's rows: name, time, unit, CPU, unit, iterations, counters.
+  printf "%-52s %12s %12s %s\n" benchmark time CPU counters
+  awk '/^BM_/ { line = sprintf("%-52s %8s %-3s %8s %-3s", $1, $2, $3, $4, $5)
+                for (i = 7; i <= NF; i++) line = line " " $i
+                print line }' "$log"
+  if [ "$rc" -ne 0 ]; then
+    grep -E '^bench\.sh: ' "$log"
+    echo "Full log: $log"
+  fi
+  exit "$rc"
+fi
 bin=$(cd "${1:-build/release/bin}" && pwd) || exit 1
 xvfb= xvfb_dir=
 cleanup() {

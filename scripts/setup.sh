@@ -13,8 +13,8 @@ case "${1:-}" in
   --test)
     # The window test runs the real program under an X server and drives it;
     # the capture run is also checked under valgrind.
-    # The PNG tests read frames back with libpng; the video test reads the
-    # capture's --video back with ffmpeg.
+    # The PNG tests read frames back with libpng; the video and GIF tests
+    # read the capture's --video and --gif back with ffmpeg.
     packages+=(libpng-dev xvfb xauth xdotool x11-apps imagemagick strace valgrind ffmpeg
               "${web[@]}" chromium) ;;
   --web)

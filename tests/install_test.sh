@@ -27,12 +27,26 @@ finish() {
   exit
 }
 
-prefix=$work/prefix
+# A prefix with a space in it, as a user's folder may have.
+prefix="$work/pre fix"
 check "cmake --install into a fresh prefix" run cmake --install "$build" --prefix "$prefix"
 [ "$failures" -eq 0 ] || finish 1
-# Nothing installed may point back into the source or build tree.
+# Nothing installed may point back into the source or build tree: their
+# paths as paths, not as parts of longer ones (a tree at /src is not named
+# by share/vgademo/src/ nor by ${ROOT}/src): where a path starts (a line's
+# start, a space, a quote, = : ; ( , < > or the flags -I and -L) and ends.
+names_tree() {  # names_tree PATH FILES...: whether a file names PATH or a path under it
+  local path=$1; shift
+  grep -rlP -- "(?:^|(?<=[\\s\"'=:;(,<>])|(?<=-I)|(?<=-L))\\Q$path\\E(?![\\w.-])" "$@"
+}
 check "the package names no path of the tree" \
-  bash -c '! grep -rlF -e "$1" -e "$2" "$3/lib/cmake" "$3/lib/pkgconfig" "$3/share/vgademo"' _ "$root" "$build" "$prefix"
+  bash -c "$(declare -f names_tree)"'; ! names_tree "$1" "$3/lib/cmake" "$3/lib/pkgconfig" "$3/share/vgademo" && ! names_tree "$2" "$3/lib/cmake" "$3/lib/pkgconfig" "$3/share/vgademo"' _ "$root" "$build" "$prefix"
+# The check itself: a path of the tree is found, a longer path that holds it is not.
+mkdir -p "$work/names"
+printf 'include "%s/cmake/x.cmake"\n' "$root" > "$work/names/named"
+printf 'Cflags: -I%s/include\n' "$build" > "$work/names/flag"
+printf 'file share/vgademo%s/x.cpp, ${ROOT}%s/y and %sx/y\n' "$root" "$root" "$root" > "$work/names/longer"
+check "a path of the tree is seen as one" bash -c "$(declare -f names_tree)"'; names_tree "$1" "$2/named" > /dev/null && names_tree "$3" "$2/flag" > /dev/null && ! names_tree "$1" "$2/longer"' _ "$root" "$work/names" "$build"
 
 # The one-file program, copied out of the tree, built with CMake.
 cp -r tests/install "$work/probe"
@@ -59,19 +73,21 @@ check "the data file is what the program shows" bash -c '! cmp -s "$1" "$2"' _ "
 
 # The same file with pkg-config alone: the capture tool, the window, the
 # terminal, and the system's routines with the system library only.
+# The prefix's space comes back escaped (\\ ): eval reads the words as the
+# shell would, as docs/toolkit.md shows.
 export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
 check "g++ with pkg-config vgademo-capture" \
-  run bash -c 'g++ -O2 -o "$1/probe-pc" tests/install/probe.cpp $(pkg-config --cflags --libs vgademo-capture)' _ "$work"
+  run bash -c 'eval "g++ -O2 -o \"\$1/probe-pc\" tests/install/probe.cpp $(pkg-config --cflags --libs vgademo-capture)"' _ "$work"
 (cd "$data" && timeout 60 "$work/probe-pc" --trace "$work/pc.tsv" > /dev/null 2>&1)
 check "its trace is the CMake build's" cmp "$work/pc.tsv" "$work/cmake.tsv"
 check "g++ with pkg-config vgademo-window" \
-  run bash -c 'g++ -O2 -o "$1/probe-window" tests/install/probe.cpp $(pkg-config --cflags --libs vgademo-window)' _ "$work"
+  run bash -c 'eval "g++ -O2 -o \"\$1/probe-window\" tests/install/probe.cpp $(pkg-config --cflags --libs vgademo-window)"' _ "$work"
 check "g++ with pkg-config vgademo-term" \
-  run bash -c 'g++ -O2 -o "$1/probe-term" tests/install/probe.cpp $(pkg-config --cflags --libs vgademo-term)' _ "$work"
+  run bash -c 'eval "g++ -O2 -o \"\$1/probe-term\" tests/install/probe.cpp $(pkg-config --cflags --libs vgademo-term)"' _ "$work"
 check "g++ with pkg-config vgademo alone" \
-  run bash -c 'g++ -O2 -o "$1/alone" tests/install/system_alone.cpp $(pkg-config --cflags --libs vgademo)' _ "$work"
+  run bash -c 'eval "g++ -O2 -o \"\$1/alone\" tests/install/system_alone.cpp $(pkg-config --cflags --libs vgademo)"' _ "$work"
 check "it runs" bash -c '"$1/alone" | grep -qx "18 routines linked"' _ "$work"
-total=17
+total=18
 
 # The examples, as a user builds them from a copy of the folder, each
 # capture against its pinned trace (tests/examples_test.sh, given the

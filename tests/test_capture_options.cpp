@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/common/capture_options.h"
+#include "host/common/program_name.h"
 #include "host/capture/output_places.h"
 #include "host/capture/video_pipe.h"
 #include "support/files.h"
@@ -141,6 +142,12 @@ TEST(CaptureOptions, BadOptionsAreRefusedWithTheirReason) {
       {{"--video", ""}, "--video needs a file name"},
       {{"--trace"}, "--trace needs a value"},
       {{"--video"}, "--video needs a value"},
+      {{"--gif", ""}, "--gif needs a file name"},
+      {{"--video-lossless", "--gif", "g.gif"}, "--video-lossless needs --video FILE"},
+      {{"--gif-loop", "-1"}, "--gif-loop takes how many times the GIF plays, 0 (for ever) to 65536, not '-1'"},
+      {{"--gif-loop", "65537"}, "--gif-loop takes how many times the GIF plays, 0 (for ever) to 65536, not '65537'"},
+      {{"--gif-scale", "0"}, "--gif-scale takes a whole number from 1 to 16, not '0'"},
+      {{"--gif-scale", "17"}, "--gif-scale takes a whole number from 1 to 16, not '17'"},
       // The first fault is the one reported.
       {{"--every", "0", "--bogus"}, every + "'0'"},
       {{"--trace", "t", "--frames", "2:1", "--keys", "x"}, frames + "'2:1'"},
@@ -177,6 +184,42 @@ TEST(CaptureOptions, FramesAndEverySelectFromTheFirstFrameOn) {
       if (o->selected(n)) got.push_back(n);
     EXPECT_EQ(got, c.selected);
   }
+}
+
+// The GIF's own settings, and its step: every second frame unless --every
+// is given, which then steps the GIF as it steps the PNGs and the video.
+TEST(CaptureOptions, GifTakesEverySecondFrameUnlessEveryIsGiven) {
+  struct Case {
+    std::vector<std::string> args;
+    std::uint64_t every, gifEvery;
+    unsigned loops;
+    int scale;
+  };
+  const Case cases[] = {
+      {{"--gif", "g.gif"}, 1, 2, 0, 1},
+      {{"--gif", "g.gif", "--png", "p"}, 1, 2, 0, 1},
+      {{"--every", "1", "--gif", "g.gif"}, 1, 1, 0, 1},
+      {{"--gif", "g.gif", "--every", "3"}, 3, 3, 0, 1},
+      {{"--gif", "g.gif", "--gif-loop", "1", "--gif-scale", "2"}, 1, 2, 1, 2},
+      {{"--gif-loop", "65536", "--gif-scale", "16"}, 1, 2, 65536, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(join(c.args));
+    std::string error;
+    auto o = host::parseCaptureOptions(c.args, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->every, c.every);
+    EXPECT_EQ(o->gifEvery, c.gifEvery);
+    EXPECT_EQ(o->gifLoops, c.loops);
+    EXPECT_EQ(o->gifScale, c.scale);
+  }
+  std::string error;
+  auto o = host::parseCaptureOptions({"--frames", "3:9", "--gif", "g.gif"}, error);
+  ASSERT_TRUE(o) << error;
+  std::vector<std::uint64_t> got;
+  for (std::uint64_t n = 0; n <= 12; ++n)
+    if (o->gifSelected(n)) got.push_back(n);
+  EXPECT_EQ(got, (std::vector<std::uint64_t>{3, 5, 7, 9}));
 }
 
 // The video's rate for every N-th frame: 25.175 MHz / 359200 / N in lowest
@@ -223,6 +266,16 @@ TEST(CaptureOptions, OutputsOnOneFileCollide) {
     o.video = c.b;
     EXPECT_EQ(host::outputsThatCollide(o).empty(), !c.same) << c.a << " " << c.b;
   }
+  // The GIF joins the checks, against either of the others.
+  host::CaptureOptions gif;
+  gif.trace = dir.file("t.tsv");
+  gif.video = dir.file("v.mp4");
+  gif.gif = dir.file("sub/../v.mp4");
+  EXPECT_EQ(host::outputsThatCollide(gif), "--video " + gif.video + " and --gif " + gif.gif + " name the same file");
+  gif.gif = dir.file("g.gif");
+  EXPECT_EQ(host::outputsThatCollide(gif), "");
+  gif.gif = dir.file("t.tsv");
+  EXPECT_EQ(host::outputsThatCollide(gif), "--trace " + gif.trace + " and --gif " + gif.gif + " name the same file");
   host::CaptureOptions toStdout;
   toStdout.trace = "-";
   toStdout.video = "-";
@@ -261,5 +314,122 @@ TEST(CaptureOptions, TraceFragmentTakesTheGrammarWhole) {
     error.clear();
     EXPECT_FALSE(host::parseTraceFragment(fragment, error)) << shown;
     EXPECT_EQ(error.rfind("bad fragment '" + shown + "': ", 0), 0u) << error;
+  }
+}
+
+namespace {
+
+host::InputSchedule expanded(const std::string& body) {
+  std::string error;
+  auto s = host::parseInputScript("vgademo-input 1 program hello toolkit 1.0.0\n" + body, error);
+  EXPECT_TRUE(s) << error;
+  return s ? host::expandInput(s->events) : host::InputSchedule{};
+}
+
+}  // namespace
+
+// --input replaces the default keys, adds up with --keys, and takes only a
+// file made for the program being captured.
+TEST(CaptureOptions, InputFileIsPlayedForItsOwnProgramOnly) {
+  testing_support::TempDir dir;
+  const std::string ours = std::string("vgademo-input 1 program hello toolkit ") + host::toolkitVersion() + "\n";
+  auto write = [&](const std::string& name, const std::string& text) {
+    EXPECT_TRUE(testing_support::writeFile(dir.file(name), testing_support::Bytes(text.begin(), text.end())));
+    return dir.file(name);
+  };
+  std::string good = write("good.txt", ours + "# two keys\n700 press Space\n900 text \"Hi\"\n");
+  std::string other = write("other.txt", "vgademo-input 1 program card toolkit 1.0.0\n");
+  std::string older = write("older.txt", "vgademo-input 1 program hello toolkit 0.9.0\n5 press a\n");
+  std::string jumps = write("jumps.txt", ours + "5 jump 100\n9 jump 7\n");
+  std::string bad = write("bad.txt", ours + "5 press Foo\n");
+  std::string missing = dir.file("none.txt");
+
+  std::string error;
+  std::vector<std::string> warnings;
+  auto o = host::parseCaptureOptions({"--input", good}, error, "hello", warnings);
+  ASSERT_TRUE(o) << error;
+  EXPECT_TRUE(o->keys.empty());  // no default schedule
+  EXPECT_EQ(o->input, expanded("700 press Space\n900 text \"Hi\"\n"));
+  EXPECT_TRUE(warnings.empty());
+  o = host::parseCaptureOptions({"--keys", "5", "--input", good}, error, "hello", warnings);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->keys, (Keys{{5, 1}}));
+  EXPECT_EQ(o->input, expanded("700 press Space\n900 text \"Hi\"\n"));
+
+  o = host::parseCaptureOptions({"--input", older}, error, "hello", warnings);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->input, expanded("5 press a\n"));
+  EXPECT_EQ(warnings, (std::vector<std::string>{older + " was made with vgademo 0.9.0, this is " +
+                                                host::toolkitVersion() + ": it is played all the same"}));
+  warnings.clear();
+  o = host::parseCaptureOptions({"--input", jumps}, error, "hello", warnings);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(warnings, (std::vector<std::string>{
+                          jumps + " moves PC time on 2 time(s) (jump lines): the capture tool does not apply those yet"}));
+
+  const Refused refused[] = {
+      {{"--input", other}, other + " is input for the program 'card', not for 'hello'"},
+      {{"--input", bad}, bad + ": line 2: no key is named 'Foo'"},
+      {{"--input", missing}, missing + ": cannot open: No such file or directory"},
+      {{"--input", dir.path().string()}, dir.path().string() + ": cannot read: Is a directory"},
+      {{"--input", "/dev/zero"}, "/dev/zero: longer than 256 MiB"},
+      {{"--input", good, "--input", missing}, missing + ": cannot open: No such file or directory"},  // the last one
+      {{"--input", ""}, "--input needs a file name"},
+      {{"--input"}, "--input needs a value"},
+  };
+  for (const Refused& c : refused) {
+    SCOPED_TRACE(join(c.args));
+    EXPECT_FALSE(host::parseCaptureOptions(c.args, error, "hello", warnings));
+    EXPECT_EQ(error, c.message);
+  }
+}
+
+TEST(CaptureOptions, ProgramNameWithoutOneCompiledInIsArgv0sWithoutCapture) {
+  host::setProgramName("hello-capture");
+  EXPECT_EQ(host::builtProgramName(), "hello");
+  host::setProgramName("mine");
+  EXPECT_EQ(host::builtProgramName(), "mine");
+  host::setProgramName("vgademo");
+}
+
+TEST(CaptureOptions, TraceFragmentSpellsAFewEvents) {
+  struct Case {
+    std::string fragment;
+    Keys keys;
+    std::string events;  // as input lines
+  };
+  const Case cases[] = {
+      {"trace=700:Space,900:Left,950:text:hi", {}, "700 press Space\n900 press Left\n950 text \"hi\"\n"},
+      {"trace=5,900:down:Ctrl+c,3,901:up:Ctrl+c", {{3, 1}, {5, 1}}, "900 down Ctrl+c\n901 up Ctrl+c\n"},
+      {"trace=10:move:160:100,10:buttons:left+right,11:buttons:none", {},
+       "10 move 160 100\n10 buttons left right\n11 buttons none\n"},
+      {"trace=12:text:a%2Cb%20%22c%5C%0A", {}, "12 text \"a,b \\\"c\\\\\\n\"\n"},
+      {"trace=20:a,10:b,20:c", {}, "10 press b\n20 press a\n20 press c\n"},  // by frame, one frame's in order
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fragment);
+    std::string error;
+    auto o = host::parseTraceFragment(c.fragment, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->keys, c.keys);
+    EXPECT_EQ(o->input, expanded(c.events));
+  }
+  const std::pair<std::string, std::string> bad[] = {
+      {"trace=700:Foo", "'700:Foo': no key is named 'Foo'"},
+      {"trace=700:text:%4", "'700:text:%4': a % in text is followed by two hex digits"},
+      {"trace=700:text:%01", "'700:text:%01': text holds the byte \\x01, which no key of the US layout types"},
+      {"trace=700:move:1", "'700:move:1': move is F:move:X:Y"},
+      {"trace=700:hold:a", "'700:hold:a': unknown event 'hold'"},
+      {"trace=700:down:%20a", "'700:down:%20a': no key is named '%20a'"},
+      {"trace=x:a", "'x:a': an event is FRAME WHAT ..., with FRAME a frame number"},
+      {"trace=700:a,", ""},
+      {"trace=5,,700:a", ""},
+  };
+  for (auto& [fragment, why] : bad) {
+    SCOPED_TRACE(fragment);
+    std::string error;
+    EXPECT_FALSE(host::parseTraceFragment(fragment, error));
+    EXPECT_EQ(error.rfind("bad fragment '#" + fragment + "': " + (why.empty() ? "use" : why + "; use"), 0), 0u)
+        << error;
   }
 }

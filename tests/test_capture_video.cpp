@@ -1,6 +1,7 @@
 // `--video` read back with ffprobe and ffmpeg: the number of frames, the
 // frame rate (70.086 fps divided by --every), the 4:3 display aspect, and the
-// colours of a decoded frame against the PNG the same run wrote for it.
+// colours of a decoded frame against the PNG the same run wrote for it; with
+// --video-lossless, every frame exactly the PNG's colours.
 // Skipped when ffmpeg is not installed (scripts/setup.sh --test installs it).
 #include <gtest/gtest.h>
 
@@ -62,9 +63,9 @@ double fraction(const std::string& s) {
   return slash == std::string::npos ? 0 : std::stod(s.substr(0, slash)) / std::stod(s.substr(slash + 1));
 }
 
-// How far a decoded video frame is from a captured frame: each component at
-// the centre of each pixel's 4x4 block (where 4:2:0 chroma, taken over 2x2
-// blocks, is the pixel's own), against the PNG's colour. Mean, 99th
+// How far a decoded video frame is from a captured frame: each component of
+// each pixel's 2x2 block (whose 4:2:0 chroma sample is the pixel's own),
+// against the PNG's colour. Mean, 99th
 // percentile and largest difference.
 struct Distance {
   double mean = 0;
@@ -76,8 +77,11 @@ Distance distance(const std::vector<UC>& video, const Decoded& png) {
   for (int y = 0; y < kScreenH; ++y)
     for (int x = 0; x < kScreenW; ++x) {
       const UC* want = &png.palette[3 * std::size_t(png.pixels[std::size_t(y * kScreenW + x)])];
-      const UC* got = &video[(std::size_t(4 * y + 2) * 1280 + std::size_t(4 * x + 2)) * 3];
-      for (int k = 0; k < 3; ++k) errors.push_back(std::abs(int(got[k]) - int(want[k])));
+      for (int dy = 0; dy < 2; ++dy)
+        for (int dx = 0; dx < 2; ++dx) {
+          const UC* got = &video[(std::size_t(2 * y + dy) * 640 + std::size_t(2 * x + dx)) * 3];
+          for (int k = 0; k < 3; ++k) errors.push_back(std::abs(int(got[k]) - int(want[k])));
+        }
     }
   std::sort(errors.begin(), errors.end());
   Distance d;
@@ -108,19 +112,19 @@ TEST(CaptureVideo, FramesRateAspectAndColoursReadBack) {
   std::map<std::string, std::string> p = probe(video);
   EXPECT_EQ(p["nb_read_frames"], "11");  // 300, 304, ..., 340
   EXPECT_NEAR(fraction(p["r_frame_rate"]), 25175000.0 / 359200.0 / 4, 1e-6) << p["r_frame_rate"];
-  EXPECT_EQ(p["width"], "1280");
-  EXPECT_EQ(p["height"], "800");
+  EXPECT_EQ(p["width"], "640");
+  EXPECT_EQ(p["height"], "400");
   EXPECT_EQ(p["sample_aspect_ratio"], "5:6");
   EXPECT_EQ(p["display_aspect_ratio"], "4:3");
 
   // The third video frame is frame 308.
   std::vector<UC> frame = run("ffmpeg -v error -i '" + video +
                               "' -vf 'select=eq(n\\,2)' -frames:v 1 -f rawvideo -pix_fmt rgb24 -");
-  ASSERT_EQ(frame.size(), 1280u * 800u * 3u);
+  ASSERT_EQ(frame.size(), 640u * 400u * 3u);
   Decoded shown = testing_support::decode(dir.file("png/frame-000308.png"));
   ASSERT_EQ(shown.error, "");
   // Lossy coding (and the 4:2:0 YUV round trip) leaves small differences:
-  // about 1.6 on average, 9 at the 99th percentile, 22 at most on this run.
+  // about 1.6 on average, 8 at the 99th percentile, 17 at most on this run.
   Distance d = distance(frame, shown);
   EXPECT_LT(d.mean, 3.0);
   EXPECT_LE(d.p99, 14);
@@ -131,5 +135,41 @@ TEST(CaptureVideo, FramesRateAspectAndColoursReadBack) {
     Decoded o = testing_support::decode(dir.file(other));
     ASSERT_EQ(o.error, "");
     EXPECT_GT(distance(frame, o).mean, 2 * d.mean + 1) << other;
+  }
+}
+
+// --video-lossless: RGB H.264 at 320x200 that decodes to every selected
+// frame's colours exactly, the palette through which the PNG shows it.
+TEST(CaptureVideo, LosslessDecodesToThePngsColours) {
+  if (host::findOnPath("ffmpeg").empty() || host::findOnPath("ffprobe").empty())
+    GTEST_SKIP() << "ffmpeg or ffprobe not found on PATH: --video is not checked (scripts/setup.sh --test installs ffmpeg)";
+  TempDir dir("vgademo-video");
+  const std::string video = dir.file("v.mkv");
+  std::filesystem::current_path(VGADEMO_SOURCE_DIR "/assets");
+  std::string error;
+  // Across the key that ends the plasma (its palette turning every frame)
+  // into the fade of the next scene.
+  auto options = host::parseCaptureOptions({"--frames", "690:730", "--every", "5", "--video", video,
+                                            "--video-lossless", "--png", dir.file("png"), "--max-frames", "731"},
+                                           error);
+  ASSERT_TRUE(options) << error;
+  host::CaptureResult r = host::runCapture(*options, shell::main);
+  ASSERT_EQ(r.error, "");
+
+  std::map<std::string, std::string> p = probe(video);
+  EXPECT_EQ(p["width"], "320");
+  EXPECT_EQ(p["height"], "200");
+  EXPECT_EQ(p["display_aspect_ratio"], "4:3");
+  std::vector<UC> all = run("ffmpeg -v error -i '" + video + "' -fps_mode passthrough -f rawvideo -pix_fmt rgb24 -");
+  constexpr std::size_t kSize = std::size_t(kScreenBytes) * 3;
+  ASSERT_EQ(all.size(), 9 * kSize);  // 690, 695, ..., 730
+  for (std::size_t k = 0; k < 9; ++k) {
+    char name[64];
+    std::snprintf(name, sizeof name, "png/frame-%06zu.png", 690 + 5 * k);
+    Decoded png = testing_support::decode(dir.file(name));
+    ASSERT_EQ(png.error, "") << name;
+    std::vector<UC> rgb;
+    for (UC i : png.pixels) rgb.insert(rgb.end(), &png.palette[3 * i], &png.palette[3 * i] + 3);
+    EXPECT_TRUE(std::equal(rgb.begin(), rgb.end(), all.begin() + long(k * kSize))) << name;
   }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
 #include <system_error>
 #include <thread>
 
@@ -196,6 +197,26 @@ TEST(PngFrames, AWriteFailureIsReportedAndEndsTheRun) {
   EXPECT_NE(last.find(std::strerror(ENOENT)), std::string::npos) << last;
   EXPECT_NE(frames.add(500, a.video.data(), a.dac.data()), "") << "a frame after the end";
   EXPECT_TRUE(namesIn(dir.path()).empty());
+
+  // A failure followed by frames queued before it was known: the jobs after
+  // it write nothing and leave the first error standing. The worker starts
+  // once both are queued, so the order is fixed.
+  TempDir one;
+  fs::create_directories(one.path() / "frame-000001.png" / "inside");  // no file can go there
+  std::promise<void> queued;
+  std::shared_future<void> go = queued.get_future().share();
+  host::PngFrames gated(one.path(), 1, [go](std::function<void()> work) {
+    return std::thread([go, work] {
+      go.wait();
+      work();
+    });
+  });
+  ASSERT_EQ(gated.add(1, a.video.data(), a.dac.data()), "");
+  ASSERT_EQ(gated.add(2, b.video.data(), a.dac.data()), "");
+  queued.set_value();
+  std::string first = gated.finish();
+  EXPECT_NE(first.find("frame-000001.png"), std::string::npos) << "the first error stays: " << first;
+  EXPECT_FALSE(fs::exists(one.path() / "frame-000002.png"));
 }
 
 // A machine that gives fewer threads than asked for, or none: the frames

@@ -123,8 +123,8 @@ TEST(RegularFiles, NoticeNamesFileDirectoryAndReasonOncePerName) {
   std::fclose(out);
   std::string cwd = std::filesystem::current_path().string();
   EXPECT_EQ(std::string(text),
-            "prog: cannot open a.pcx in " + cwd + ": No such file or directory; the demo goes on without it\n"
-            "prog: cannot open b.pcx in " + cwd + ": not a regular file; the demo goes on without it\n");
+            "prog: cannot open a.pcx in " + cwd + ": No such file or directory; prog goes on without it\n"
+            "prog: cannot open b.pcx in " + cwd + ": not a regular file; prog goes on without it\n");
 }
 
 TEST(ProgramName, IsTheBaseNameOfArgv0) {

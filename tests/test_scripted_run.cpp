@@ -110,6 +110,48 @@ TEST(ScriptedRun, FrameLimitCallsTheStopHookOnceAndTheRunIsOverWithoutExceptions
   EXPECT_EQ(seen[7].keysWaiting, 0);
 }
 
+// The PC's input side as a test sees it: each action with the frames
+// handed over when it came; every make enters the buffer.
+struct Recorder : host::InputTarget {
+  std::vector<std::pair<std::uint64_t, std::string>> log;
+  bool keyMake(int scan, bool) override {
+    log.push_back({pc::frames(), "make " + std::to_string(scan)});
+    return true;
+  }
+  void keyBreak(int scan, bool) override { log.push_back({pc::frames(), "break " + std::to_string(scan)}); }
+  void mouseMoveTo(int x, int y) override {
+    log.push_back({pc::frames(), "move " + std::to_string(x) + "," + std::to_string(y)});
+  }
+  void mouseButtons(unsigned b) override { log.push_back({pc::frames(), "buttons " + std::to_string(b)}); }
+  void jumpTime(std::int64_t t) override { log.push_back({pc::frames(), "jump " + std::to_string(t)}); }
+};
+
+TEST(ScriptedRun, InputEventsForFrameNComeAfterItsKeysAndCountInItsKeysColumn) {
+  std::string error;
+  auto script = host::parseInputScript(
+      "vgademo-input 1 program t toolkit 1\n0 down a\n3 press Ctrl+c\n3 move 5 6\n3 buttons left\n9 up a\n", error);
+  ASSERT_TRUE(script) << error;
+  Text trace;
+  Counting run({{3, 1}}, 11, &trace);
+  run.inputAt = host::expandInput(script->events);
+  Recorder pcIn;
+  run.input = &pcIn;
+  seen.clear();
+  pc::boot(pc::Clock::Virtual, &run);
+  watchingProgram();
+  pc::boot(pc::Clock::Virtual);
+  using Log = std::vector<std::pair<std::uint64_t, std::string>>;
+  // Frame n's come when n frames have been handed over (frame 0's with the
+  // mode switch); frame 10 is past the run's last frame (9) and never comes.
+  EXPECT_EQ(pcIn.log, (Log{{0, "make 30"}, {3, "make 29"}, {3, "make 46"}, {3, "move 5,6"}, {3, "buttons 1"},
+                           {4, "break 46"}, {4, "break 29"}, {9, "break 30"}}));
+  ASSERT_GE(seen.size(), 4u);
+  EXPECT_EQ(seen[3].keysWaiting, 1);  // --keys' space; the recorder's makes are not the PC's
+  std::vector<int> keys = keysColumn(trace.all);
+  ASSERT_GE(keys.size(), 5u);
+  EXPECT_EQ(std::vector<int>(keys.begin(), keys.begin() + 5), (std::vector<int>{1, 0, 0, 3, 0}));
+}
+
 TEST(ScriptedRun, ScheduledKeysEnterTheBufferUntilItIsFull) {
   pc::boot(pc::Clock::Virtual);
   host::KeySchedule keys{{2, 3}, {5, 20}};

@@ -324,6 +324,13 @@ TEST(TermRun, LeavesTheTerminalAsItWasOnEveryWayOut) {
   } cases[] = {
       {"the program's end", 40, nullptr},
       {"Ctrl+C", 1 << 20, [](pid_t, int master) { (void)!write(master, "\x03", 1); }},
+      {"keys and mouse reports, then Ctrl+C", 1 << 20,
+       [](pid_t, int master) {
+         const char typed[] = "\x1b[A\x1b[<0;10;5M\x1b[<32;11;5M\x1b[<0;11;5m\x1b[?11u\x1b[97u\x1b[97;1:3u\x03";
+         (void)!write(master, typed, sizeof typed - 1);
+       }},
+      {"Ctrl+C as the keyboard protocol sends it", 1 << 20,
+       [](pid_t, int master) { (void)!write(master, "\x1b[99;5u", 8); }},
       {"SIGINT", 1 << 20, [](pid_t pid, int) { kill(pid, SIGINT); }},
       {"SIGTERM", 1 << 20, [](pid_t pid, int) { kill(pid, SIGTERM); }},
       {"SIGHUP", 1 << 20, [](pid_t pid, int) { kill(pid, SIGHUP); }},
@@ -341,6 +348,12 @@ TEST(TermRun, LeavesTheTerminalAsItWasOnEveryWayOut) {
     EXPECT_FALSE(screen.altScreen);
     EXPECT_TRUE(screen.cursorVisible);
     EXPECT_TRUE(screen.attributesDefault());
+    // The mouse and focus reports off, the keyboard protocol popped from
+    // the alternate screen's stack that it was pushed on.
+    EXPECT_TRUE(screen.reportModes.empty());
+    EXPECT_EQ(screen.keyboardPushes[0], 0);
+    EXPECT_EQ(screen.keyboardPushes[1], 0);
+    EXPECT_GE(screen.keyboardQueries, 1);
     // The restoring sequences come last.
     std::size_t lastGlyph = r.output.rfind("\xE2\x96");
     std::size_t leave = r.output.rfind("\x1b[?1049l");
@@ -573,6 +586,8 @@ TEST(TermRun, SigtstpGivesTheTerminalBackAndSigcontTakesItAgainWithoutRacing) {
   EXPECT_FALSE(screen.altScreen);
   EXPECT_TRUE(screen.cursorVisible);
   EXPECT_TRUE(screen.attributesDefault());
+  EXPECT_TRUE(screen.reportModes.empty());
+  EXPECT_EQ(screen.keyboardPushes[1], 0);
 
   EXPECT_TRUE(rawAgain) << "raw mode after SIGCONT";
   screen.clearWritten();
@@ -580,6 +595,8 @@ TEST(TermRun, SigtstpGivesTheTerminalBackAndSigcontTakesItAgainWithoutRacing) {
   EXPECT_TRUE(screen.errors.empty()) << screen.errors.front();
   EXPECT_TRUE(screen.altScreen);
   EXPECT_FALSE(screen.cursorVisible);
+  EXPECT_EQ(screen.reportModes, (std::set<int>{1003, 1004, 1006})) << "the mouse's reports again";
+  EXPECT_EQ(screen.keyboardPushes[1], 1) << "the keyboard protocol again";
   auto l = host::term::fitPicture({80, 25});
   EXPECT_EQ(screen.written.size(), std::size_t(l.width) * l.height) << "the whole picture redrawn";
 
@@ -655,6 +672,8 @@ TEST(TermRun, LeavesAStalledTerminalRestoredWhenEndedOrStopped) {
     EXPECT_FALSE(screen.altScreen);
     EXPECT_TRUE(screen.cursorVisible);
     EXPECT_TRUE(screen.attributesDefault());
+    EXPECT_TRUE(screen.reportModes.empty());
+    EXPECT_EQ(screen.keyboardPushes[1], 0);
     std::string_view leave = host::term::kLeaveScreen;
     EXPECT_TRUE(got.size() >= leave.size() && got.compare(got.size() - leave.size(), leave.size(), leave) == 0)
         << "the last bytes are not the way back";

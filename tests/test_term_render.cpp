@@ -11,7 +11,6 @@
 #include <random>
 #include <set>
 
-#include "host/term/term_keys.h"
 #include "host/term/term_render.h"
 #include "pc/front_end.h"
 #include "shell/null.h"
@@ -420,39 +419,6 @@ TEST(TermRenderer, AHugeTerminalGetsTheCappedPictureCentred) {
     EXPECT_EQ(s.written.begin()->first, l.left);
     EXPECT_EQ(s.written.rbegin()->first, l.left + c.width - 1);
   }
-}
-
-TEST(TermKeys, BytesBecomeTheWindowsKeyCodes) {
-  struct Case {
-    std::vector<std::string> reads;
-    std::vector<int> codes;
-  } cases[] = {
-      {{"aZ~ "}, {'a', 'Z', '~', ' '}},
-      {{"\r", "\n"}, {'\r', '\r'}},
-      {{"\x1b"}, {27}},
-      {{"\x1b\x1b"}, {27, 27}},
-      {{"\x1b[A\x1b[B\x1bOC\x1b[D"}, {0, 0, 0, 0}},
-      {{"\x1b[", "15~"}, {0}},  // a sequence split over two reads
-      {{"\x1bx"}, {'x'}},       // Alt+x
-      {{"\x7f\x08\t"}, {8, 8, '\t'}},
-      {{"\x1a"}, {'z'}},        // Ctrl+Z is no signal here
-      {{"\xc3\xa9"}, {0}},      // one non-ASCII character, one key
-      {{"\x03"}, {-1}},         // Ctrl+C: the end, not a key
-  };
-  for (const Case& c : cases) {
-    host::term::KeyDecoder d;
-    std::vector<int> codes;
-    for (const std::string& read : c.reads)
-      for (auto k : d.feed(read.data(), read.size())) codes.push_back(host::term::pcKeyCode(k));
-    EXPECT_EQ(codes, c.codes) << c.reads[0];
-  }
-  // A sequence that never ends is dropped after a bounded length.
-  host::term::KeyDecoder d;
-  std::string endless = "\x1b[" + std::string(100, '1');
-  d.feed(endless.data(), endless.size());
-  auto after = d.feed("q", 1);
-  ASSERT_EQ(after.size(), 1u);
-  EXPECT_EQ(host::term::pcKeyCode(after[0]), 'q');
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // A terminal as the tests read the front end's bytes: an independent
 // reading of the escape sequences (cursor position, erase, SGR colours,
-// the alternate screen and the cursor's visibility) into a grid of cells,
+// the alternate screen and the cursor's visibility, the mouse and focus
+// reports, the keyboard protocol's stack) into a grid of cells,
 // each with its glyph and the colours it shows. It shares no code with the
 // renderer, and it names every sequence it does not know.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -62,6 +64,11 @@ class Screen {
   const Cell& at(int col, int row) const { return cells_[std::size_t(row) * cols_ + col]; }
   bool altScreen = false;
   bool cursorVisible = true;
+  std::set<int> reportModes;  // mouse (1000, 1002, 1003, 1006) and focus (1004) reports on
+  // The keyboard protocol's stack, one per screen as terminals keep it:
+  // [0] the main screen's, [1] the alternate's.
+  int keyboardPushes[2] = {0, 0};
+  int keyboardQueries = 0;
   bool attributesDefault() const { return fg_ == kDefaultColor && bg_ == kDefaultColor; }
   std::vector<std::string> errors;          // what could not be read
   std::set<std::pair<int, int>> written;    // (col, row) of the glyphs put since clearWritten
@@ -127,7 +134,8 @@ class Screen {
     }
     std::size_t j = i + 2;
     bool priv = j < b.size() && b[j] == '?';
-    if (priv) ++j;
+    char mark = j < b.size() && (b[j] == '<' || b[j] == '>') ? b[j] : 0;
+    if (priv || mark) ++j;
     std::vector<int> params;
     int v = -1;
     for (; j < b.size(); ++j) {
@@ -149,10 +157,22 @@ class Screen {
     params.push_back(v);
     char final = b[j];
     auto p = [&](std::size_t k, int dflt) { return k < params.size() && params[k] >= 0 ? params[k] : dflt; };
-    if (priv && (final == 'h' || final == 'l')) {
+    int& pushes = keyboardPushes[altScreen ? 1 : 0];
+    if (mark == '>' && final == 'u') {
+      ++pushes;
+    } else if (mark == '<' && final == 'u') {
+      pushes = std::max(0, pushes - p(0, 1));  // popping an empty stack does nothing
+    } else if (priv && final == 'u') {
+      ++keyboardQueries;
+    } else if (mark) {
+      errors.push_back(std::string("CSI ") + mark + final);
+    } else if (priv && (final == 'h' || final == 'l')) {
       bool on = final == 'h';
-      if (p(0, 0) == 1049) altScreen = on;
-      else if (p(0, 0) == 25) cursorVisible = on;
+      int mode = p(0, 0);
+      if (mode == 1049) altScreen = on;
+      else if (mode == 25) cursorVisible = on;
+      else if (mode == 1000 || mode == 1002 || mode == 1003 || mode == 1004 || mode == 1006)
+        on ? (void)reportModes.insert(mode) : (void)reportModes.erase(mode);
       else errors.push_back("private mode " + std::to_string(p(0, 0)));
     } else if (!priv && final == 'H') {
       row_ = p(0, 1) - 1;

@@ -16,10 +16,17 @@
 #include <vgademo/types.h>
 
 // Reads the PCX file named fn (from the current directory) into buffer
-// (64000 bytes) and pal (768 bytes); 1 when loaded, -1 when the file cannot
-// be opened or read (then nothing is written). Touches no screen nor DAC.
+// (64000 bytes) and pal (768 bytes); 1 for any file it could open and read,
+// whatever the file held (no header field nor the palette's marker is
+// looked at), -1 when the file cannot be opened or read (then nothing is
+// written). Touches no screen nor DAC.
 char LoadPcxToBuffer(char* fn, UC* buffer, UC* pal);
 
 // Decodes a whole PCX file image of size bytes held in memory into buffer
-// and pal exactly as LoadPcxToBuffer would read that file; returns 1.
+// and pal exactly as LoadPcxToBuffer would read that file; returns 1, and
+// checks no more than it. A caller who wants a check tests the bytes
+// first: 0Ah at offset 0 (a PCX file), 8 at offset 3 (bits per pixel), 1 at
+// offset 65 (one plane), 319 and 199 as 16-bit little-endian words at 8 and
+// 10 (the window's right and bottom), and 0Ch 769 bytes before the end (the
+// palette's marker).
 int decodePcx(const UC* data, std::size_t size, UC* buffer, UC* pal);

@@ -10,6 +10,7 @@
 
 #include "host/capture/atomic_file.h"
 #include "host/capture/capture_signals.h"
+#include "host/capture/gif_writer.h"
 #include "host/capture/png_pool.h"
 #include "host/capture/video_pipe.h"
 #include "host/common/program_name.h"
@@ -87,8 +88,11 @@ class Trace : public TraceOut {
 
 class CaptureSink : public ScriptedRun {
  public:
-  CaptureSink(const CaptureOptions& o, Trace* trace, VideoPipe* video, PngFrames* png)
-      : ScriptedRun(o.keys, o.maxFrames > 0 ? o.maxFrames - 1 : 0, trace), o_(o), video_(video), png_(png) {}
+  CaptureSink(const CaptureOptions& o, Trace* trace, VideoPipe* video, PngFrames* png, GifWriter* gif)
+      : ScriptedRun(o.keys, o.maxFrames > 0 ? o.maxFrames - 1 : 0, trace), o_(o), video_(video), png_(png),
+        gif_(gif) {
+    inputAt = o.input;
+  }
 
   void fileMissing(const char* name, const char* reason) override { missing_.report(name, reason); }
 
@@ -104,6 +108,10 @@ class CaptureSink : public ScriptedRun {
       std::string err = video_->write(f.video, f.dac);
       if (!err.empty()) throw Failure{err};
     }
+    if (gif_ && o_.gifSelected(f.number)) {
+      std::string err = gif_->add(f.video, f.dac, f.time);
+      if (!err.empty()) throw Failure{err};
+    }
   }
   void stop() override { throw MaxFramesReached{}; }
 
@@ -111,6 +119,7 @@ class CaptureSink : public ScriptedRun {
   const CaptureOptions& o_;
   VideoPipe* video_;
   PngFrames* png_;
+  GifWriter* gif_;
 };
 
 }  // namespace
@@ -118,17 +127,23 @@ class CaptureSink : public ScriptedRun {
 CaptureResult runCapture(const CaptureOptions& o, void (*program)()) {
   CaptureResult r;
   CaptureSignals signals;
+  // A signal while an output is opened (a FIFO waiting for its reader) is
+  // what stopped the run.
+  auto stopped = [&r] {
+    if ((r.signal = CaptureSignals::caught())) r.error = CaptureSignals::describe(r.signal) + " (" + r.error + ")";
+    return r;
+  };
   std::unique_ptr<Trace> trace;
   if (!o.trace.empty()) {
     trace = std::make_unique<Trace>();
     r.error = trace->open(o.trace);
-    if (!r.error.empty()) return r;
+    if (!r.error.empty()) return stopped();
   }
   std::unique_ptr<VideoPipe> video;
   if (!o.video.empty()) {
     video = std::make_unique<VideoPipe>();
-    r.error = video->start(o.video, o.every);
-    if (!r.error.empty()) return r;
+    r.error = video->start(o.video, o.every, o.videoLossless);
+    if (!r.error.empty()) return stopped();
   }
 
   if (!o.pngDir.empty()) {
@@ -137,7 +152,13 @@ CaptureResult runCapture(const CaptureOptions& o, void (*program)()) {
   }
   std::unique_ptr<PngFrames> png;
   if (!o.pngDir.empty()) png = std::make_unique<PngFrames>(o.pngDir);
-  CaptureSink sink(o, trace.get(), video.get(), png.get());
+  std::unique_ptr<GifWriter> gif;
+  if (!o.gif.empty()) {
+    gif = std::make_unique<GifWriter>(o.gif, o.gifLoops, o.gifScale);
+    r.error = gif->start();
+    if (!r.error.empty()) return r;
+  }
+  CaptureSink sink(o, trace.get(), video.get(), png.get(), gif.get());
   auto t0 = std::chrono::steady_clock::now();
   pc::useFileOpener(&regularFiles());
   pc::boot(pc::Clock::Virtual, &sink);
@@ -163,6 +184,12 @@ CaptureResult runCapture(const CaptureOptions& o, void (*program)()) {
   r.signal = CaptureSignals::caught();
   if (r.signal) r.error = CaptureSignals::describe(r.signal);
   if (r.error.empty() && video) r.error = video->finish();
+  if (gif) {
+    if (r.error.empty())
+      r.error = gif->finish();
+    else
+      gif->discard();
+  }
   if (trace) {
     std::string err = trace->finish(r.error.empty());
     if (r.error.empty()) r.error = err;

@@ -1,8 +1,12 @@
 // SIGINT, SIGTERM and SIGHUP during a capture: the run stops at the next
 // frame and leaves, like a failed one, no temporary file and no partial
-// output. The handler only notes the signal; a second one of them ends the
-// process at once (the handler is reset after the first).
+// output. The handler only notes the first signal. A second one (a second
+// Ctrl+C when the first is slow to take effect, ffmpeg finishing) ends the
+// process at once: it kills the children noted here (ffmpeg), removes the
+// temporary files noted here and exits with 128 + the signal's number.
 #pragma once
+#include <sys/types.h>
+
 #include <string>
 
 namespace host {
@@ -18,6 +22,13 @@ class CaptureSignals {
   static int caught();
   // "stopped by SIGINT" and the like.
   static std::string describe(int sig);
+
+  // A temporary file for a second signal to remove: its slot, -1 when all
+  // are taken (then it is only removed the ordinary way). From any thread.
+  static int noteTemporaryFile(const std::string& path);
+  static void forgetTemporaryFile(int slot);  // -1: nothing
+  // A child for a second signal to kill (SIGKILL); 0 forgets it.
+  static void noteChild(pid_t pid);
 };
 
 }  // namespace host

@@ -59,8 +59,8 @@ void MissingFileNotice::report(const char* name, const char* reason) {
   std::error_code ec;
   std::string dir = std::filesystem::current_path(ec).string();
   if (ec) dir = "the current directory";
-  std::fprintf(to_, "%s: cannot open %s in %s: %s; the demo goes on without it\n", program_.c_str(), name,
-               dir.c_str(), reason && *reason ? reason : "unknown reason");
+  std::fprintf(to_, "%s: cannot open %s in %s: %s; %s goes on without it\n", program_.c_str(), name,
+               dir.c_str(), reason && *reason ? reason : "unknown reason", program_.c_str());
   std::fflush(to_);
 }
 

@@ -22,7 +22,7 @@ class RegularFileOpener : public pc::FileOpener {
 RegularFileOpener& regularFiles();
 
 // The line a front end writes when the program could not open a file, once
-// per name: "PROGRAM: cannot open NAME in DIR: REASON; the demo goes on
+// per name: "PROGRAM: cannot open NAME in DIR: REASON; PROGRAM goes on
 // without it", PROGRAM being the program's name (programName()).
 class MissingFileNotice {
  public:

@@ -20,7 +20,7 @@ ScriptedRun::ScriptedRun(KeySchedule keys, std::uint64_t stopAtFrame, TraceOut* 
 }
 
 void ScriptedRun::modeSet(int mode) {
-  if (mode == 0x13 && !stopped_) keysNow_ = pressScheduledKeys(keysAt, 0);
+  if (mode == 0x13 && !stopped_) keysNow_ = pressScheduledKeys(keysAt, 0) + applyInput(inputAt, 0, *input);
 }
 
 void ScriptedRun::frame(const pc::Frame& f) {
@@ -36,7 +36,7 @@ void ScriptedRun::frame(const pc::Frame& f) {
     stop();
     return;
   }
-  keysNow_ = pressScheduledKeys(keysAt, f.number + 1);
+  keysNow_ = pressScheduledKeys(keysAt, f.number + 1) + applyInput(inputAt, f.number + 1, *input);
 }
 
 std::string summaryLine(std::uint64_t frames, double pcSeconds, double hostSeconds, bool stopped) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "host/common/input_script.h"
 #include "host/common/trace_lines.h"
 #include "pc/front_end.h"
 
@@ -36,10 +37,14 @@ class TraceOut {
 
 // The sink of a scripted run. The keys for frame n enter the buffer just
 // after frame n-1 is handed over (frame 0's when mode 13h is entered), so
-// that the program finds them at its first look after frame n-1.
+// that the program finds them at its first look after frame n-1. The input
+// events for frame n (an --input file's) go to the PC at the same moment,
+// after those keys.
 class ScriptedRun : public pc::Sink {
  public:
   KeySchedule keysAt;
+  InputSchedule inputAt;
+  InputTarget* input = &pcInput();  // where inputAt's actions go
   std::uint64_t stopAt = UINT64_MAX;  // the run stops once this frame is handed over
 
   ScriptedRun() = default;

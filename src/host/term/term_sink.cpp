@@ -32,7 +32,8 @@ TermSink::TermSink(int in, int out, ColorMode mode, Blocks blocks)
       out_(out),
       pendingVideo_(kScreenBytes),
       pendingDac_(kPaletteBytes),
-      renderer_(mode, blocks, terminalSize(out)) {
+      renderer_(mode, blocks, terminalSize(out)),
+      layout_(renderer_.layout()) {
   writer_ = std::thread([this] { writerLoop(); });
 }
 
@@ -70,7 +71,22 @@ void TermSink::submit(const UC* video, const UC* dac) {
   wake_.notify_one();
 }
 
+namespace {
+
+
+void toController(const std::vector<ScanStep>& steps) {
+  for (const ScanStep& s : steps) {
+    if (s.make) pc::keyMake(s.code.scan, s.code.extended);
+    else pc::keyBreak(s.code.scan, s.code.extended);
+  }
+}
+
+}  // namespace
+
 void TermSink::readKeys() {
+  // A frame has passed for the keys whose release the terminal does not tell.
+  std::vector<ScanStep> steps;
+  held_.frame(steps);
   // A few reads at most per frame; a terminal typing faster than that
   // waits for the next frame.
   for (int reads = 0; in_ >= 0 && reads < 8; ++reads) {
@@ -83,17 +99,39 @@ void TermSink::readKeys() {
       in_ = -1;  // end of input: no more keys, the demo goes on
       break;
     }
-    for (const Key& k : keys_.feed(buf, std::size_t(n))) {
-      int code = pcKeyCode(k);
-      if (k.name == KeyName::Interrupt) stop_ = true;
-      else if (code >= 0) pc::pushKey(code);  // a full buffer loses it, as the BIOS does
+    for (const TermInput& in : keys_.feed(buf, std::size_t(n))) {
+      if (in.kind == TermInput::Kind::Mouse) {
+        mouse(in.mouse);
+      } else if (in.kind == TermInput::Kind::FocusLost) {
+        // As the window does: no key stays down that the terminal will
+        // never release.
+        toController(std::exchange(steps, {}));
+        held_.forget();
+        pc::releaseKeys();
+      } else if (in.key.name == key::kInterrupt) {
+        stop_ = true;  // reserved: no key for the PC at any level
+      } else {
+        held_.feed(in.key, steps);
+      }
     }
   }
+  toController(steps);
   if (stop_ || stopSignalled()) {
     stop_ = true;
     throw Stop{};
   }
   if (takeSuspend()) suspend();
+}
+
+void TermSink::mouse(const MouseReport& r) {
+  Layout layout;
+  {
+    std::lock_guard lock(mutex_);
+    layout = layout_;
+  }
+  Point at = picturePoint(layout, r.col, r.row);
+  if (at.valid) pc::mouseMoveTo(at.x, at.y);
+  if (r.buttons != mouseButtons_) pc::mouseButtons(mouseButtons_ = r.buttons);
 }
 
 void TermSink::suspend() {
@@ -109,6 +147,11 @@ void TermSink::suspend() {
     drawnCv_.wait_for(lock, std::chrono::milliseconds(kFinishMs + 2000), [&] { return !writing_; });
     cut = std::exchange(cut_, {});
   }
+  // The terminal's keyboard modes go with the restore: releases of the
+  // keys held now will not come.
+  held_.forget();
+  pc::releaseKeys();
+  if (mouseButtons_) pc::mouseButtons(mouseButtons_ = 0);
   if (clock_) clock_->pause();
   if (terminal_) {
     terminal_->cut(std::move(cut));
@@ -155,7 +198,11 @@ void TermSink::writerLoop() {
       writing_ = true;
     }
     if (takeResize()) redraw = true;
-    if (redraw) renderer_.resize(terminalSize(out_));
+    if (redraw) {
+      renderer_.resize(terminalSize(out_));
+      std::lock_guard lock(mutex_);
+      layout_ = renderer_.layout();  // where the mouse's cells fall
+    }
     if (!haveFrame || broken) continue;
     out.clear();
     renderer_.render(video.data(), dac.data(), out);

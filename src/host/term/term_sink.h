@@ -70,6 +70,7 @@ class TermSink : public pc::Sink {
 
  private:
   void readKeys();  // then throws Stop when the program is to end
+  void mouse(const MouseReport& r);
   // SIGTSTP: the writer parked, the terminal restored, the clock paused,
   // the process stopped; after SIGCONT all of it back and a full redraw.
   void suspend();
@@ -78,6 +79,8 @@ class TermSink : public pc::Sink {
 
   int in_, out_;
   KeyDecoder keys_;
+  HeldKeys held_;
+  unsigned mouseButtons_ = 0;
   bool stop_ = false;
   TerminalState* terminal_ = nullptr;
   MonotonicClock* clock_ = nullptr;
@@ -99,6 +102,7 @@ class TermSink : public pc::Sink {
   std::atomic<bool> resize_{true};
   std::atomic<std::uint64_t> taken_{0}, drawn_{0}, bytes_{0};
   Renderer renderer_;
+  Layout layout_;  // the renderer's, for the mouse; under mutex_
   std::thread writer_;
 };
 

@@ -102,6 +102,10 @@ void TerminalState::restore() {
     back = std::string(kCancel) + kLeaveScreen;
     writeAll(out_, back.data(), back.size(), kRestoreMs);
   }
+  // What the terminal sent and the program did not read (mouse motion, the
+  // keyboard protocol's answer, keys typed for the program) is no input
+  // for the shell that gets the terminal now.
+  tcflush(tty_, TCIFLUSH);
   if (haveSaved_) tcsetattr(tty_, TCSANOW, &saved_);
 }
 

@@ -11,9 +11,18 @@
 
 namespace host::term {
 
-// What the terminal is told on the way in and on the way out.
-inline constexpr char kEnterScreen[] = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
-inline constexpr char kLeaveScreen[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+// What the terminal is told on the way in and on the way out. Besides the
+// screen and the cursor: the keyboard protocol's flags pushed (CSI > 11 u:
+// 1 distinct sequences, 2 press, repeat and release, 8 every key as a
+// sequence) and its query (CSI ? u, whose answer tells the decoder that
+// releases will come); the mouse's reports of buttons and of every motion
+// (1003) in the SGR form (1006); focus reports (1004). A terminal that
+// knows none of them ignores them. The keyboard stack is per screen, so it
+// is pushed on the alternate screen and popped before leaving it.
+inline constexpr char kEnterScreen[] =
+    "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J\x1b[>11u\x1b[?u\x1b[?1003h\x1b[?1006h\x1b[?1004h";
+inline constexpr char kLeaveScreen[] =
+    "\x1b[?1004l\x1b[?1006l\x1b[?1003l\x1b[<u\x1b[0m\x1b[?25h\x1b[?1049l";
 
 // Cancels an escape sequence that was cut off (CAN): a terminal that was
 // inside one goes back to its ground state; outside one it does nothing.
@@ -52,6 +61,8 @@ class TerminalState {
   // has not taken of the frames (tcflush: they would only have been drawn
   // on the alternate screen that the way back leaves) and sends a CAN, for
   // a sequence the discard cut, and the way back into the room that made.
+  // Input the program has not read is discarded: reports and keys meant
+  // for it are none for the shell.
   void restore();
   void enter();  // the demo's modes and screen again, after a restore()
   // The writer gave up in the middle of a sequence: `rest` finishes it,

@@ -5,7 +5,7 @@
 // end of the demo and the trace's text.
 
 // --- The URL fragment ---------------------------------------------------------------
-// "#trace" or "#trace=F,F,..." runs the virtual-clock trace (main.cpp); any
+// "#trace" or "#trace=F,F,..." runs the virtual-clock trace (run.cpp); any
 // other fragment is not the program's business and the demo plays.
 var pageFragment = (function () {
   var raw = location.hash.replace(/^#/, '');

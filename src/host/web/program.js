@@ -10,7 +10,7 @@
 // own `postMessage` and `onmessage`, and the canvas itself) and how many
 // frames to record for a test (`record`).
 
-// "#trace" or "#trace=F,F,..." runs the virtual-clock trace (main.cpp); any
+// "#trace" or "#trace=F,F,..." runs the virtual-clock trace (run.cpp); any
 // other fragment is not the program's business and the demo plays.
 var pageTracing = pageInit.fragment.lastIndexOf('trace', 0) === 0;
 Module['arguments'] = [pageInit.fragment];
