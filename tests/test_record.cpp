@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host/common/input_script.h"
-#include "host/common/record.h"
+#include "host/script/input_script.h"
+#include "host/script/record.h"
 #include "host/common/runner.h"
 #include "pc/front_end.h"
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "host/common/capture_options.h"
+#include "host/script/capture_options.h"
 
 namespace host {
 

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <optional>
 
-#include "host/common/capture_options.h"  // builtProgramName
+#include "host/script/capture_options.h"  // builtProgramName
 #include "host/common/program_name.h"
 #include "host/common/regular_files.h"
 

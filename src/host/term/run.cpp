@@ -17,7 +17,7 @@
 #include "host/common/program_name.h"
 #include "host/common/regular_files.h"
 #include "host/common/runner.h"
-#include "host/common/capture_options.h"
+#include "host/script/capture_options.h"
 #include "host/posix/atomic_file.h"
 #include "host/posix/host_clock.h"
 #include "host/posix/session_files.h"

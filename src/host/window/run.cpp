@@ -10,7 +10,7 @@
 
 #include <vgademo/run.h>
 
-#include "host/common/capture_options.h"
+#include "host/script/capture_options.h"
 #include "host/common/runner.h"
 #include "host/common/program_name.h"
 #include "host/posix/host_clock.h"

@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "host/common/input_script.h"
-#include "host/common/record.h"
-#include "host/common/trace_lines.h"
+#include "host/script/input_script.h"
+#include "host/script/record.h"
+#include "host/script/trace_lines.h"
 #include "pc/front_end.h"
 
 namespace host {

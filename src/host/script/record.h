@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "host/common/crc32.h"
-#include "host/common/input_script.h"
+#include "host/script/crc32.h"
+#include "host/script/input_script.h"
 #include "pc/front_end.h"
 
 namespace host {

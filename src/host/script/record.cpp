@@ -1,4 +1,4 @@
-#include "host/common/record.h"
+#include "host/script/record.h"
 
 namespace host {
 
