@@ -379,7 +379,9 @@ for how in TERM close; do
     finish 10
     [ "$status" = 0 ] || fail "recorded session ($how): status $status"
     checks=$(grep -c ' check ' "$tmp/rec-$how.txt" 2>/dev/null || echo 0)
-    if (( checks > 50 )) && grep -q ' press Space$' "$tmp/rec-$how.txt"; then
+    # A key the window enters as a character is recorded as a press of its
+    # key; one it passes as make and break codes as a down and an up.
+    if (( checks > 50 )) && grep -Eq ' (press|down) Space$' "$tmp/rec-$how.txt"; then
       pass "recorded session ($how): $checks frames and the keys in the record"
     else
       fail "recorded session ($how): $checks check lines"; head -5 "$tmp/rec-$how.txt"
