@@ -192,4 +192,52 @@ TEST(Record, JumpReplayAppliesEachJumpAtItsPointOnly) {
   EXPECT_EQ(r.applied(), 3u);
 }
 
+// Characters a front end still enters straight into the BIOS buffer are
+// recorded as the presses that give the same words, and replayed so.
+struct CharSink : pc::Sink {
+  void frame(const pc::Frame& f) override {
+    if (f.number == 2) host::enterKey('A');
+    if (f.number == 3) host::enterKey(3);  // Ctrl+C
+    if (f.number == 4) host::enterKey(' ');
+  }
+};
+struct Chars : host::FrontEnd {
+  CharSink s;
+  pc::Sink& sink() override { return s; }
+};
+void reader() {
+  pc::int10(0x13);
+  for (int i = 0; i < 10; ++i) {
+    pc::waitPort(0x3DA, 8, 0);
+    pc::waitPort(0x3DA, 8, 8);
+    while (pc::bioskey(1)) note("word", pc::bioskey(0));
+  }
+  pc::int10(0x03);
+}
+
+TEST(Record, CharactersEnteredAsTheOldPathAreRecordedAsTheirKeys) {
+  std::string record;
+  Chars live;
+  seen.clear();
+  host::Runner run(0, nullptr, "hello");
+  run.stallSeconds(0);
+  run.record([&](const std::string& t) { record += t; });
+  run.run(reader, live);
+  std::vector<std::string> liveSeen = seen;
+  EXPECT_EQ(liveSeen, (std::vector<std::string>{"word 7745", "word 11779", "word 14624"}));  // 1E41h, 2E03h, 3920h
+  EXPECT_EQ(linesWith(record, "press"),
+            (std::vector<std::string>{"3 press Shift+a", "4 press Ctrl+c", "5 press Space"}));
+
+  std::string error;
+  auto script = host::parseInputScript(record, error);
+  ASSERT_TRUE(script) << error;
+  seen.clear();
+  Replay replay;
+  host::Runner again(0, nullptr, "hello");
+  again.stallSeconds(0);
+  again.input(host::expandInput(script->events));
+  again.run(reader, replay);
+  EXPECT_EQ(seen, liveSeen);
+}
+
 }  // namespace

@@ -37,9 +37,11 @@ void Recorder::keyBreak(int scan, bool extended) {
   if (const Key* k = findKeyByScan(scan, extended)) add(keyEvent(stamp_, InputEvent::Up, k));
 }
 
-void Recorder::typed(const Key* key, bool shift) {
+void Recorder::typed(const Key* key, bool shift, bool ctrl) {
+  if (!key) return;
   InputEvent e = keyEvent(stamp_, InputEvent::Press, key);
   if (shift) e.keys.insert(e.keys.begin(), findKey("LeftShift"));
+  if (ctrl) e.keys.insert(e.keys.begin(), findKey("LeftCtrl"));
   add(e);
 }
 

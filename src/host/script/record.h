@@ -29,8 +29,8 @@ class Recorder final : public pc::TimeJumps {
   void keyMake(int scan, bool extended);
   void keyBreak(int scan, bool extended);
   // A character entered straight into the BIOS buffer (the old path):
-  // its key pressed, with Shift when `shift`.
-  void typed(const Key* key, bool shift);
+  // its key pressed, with Shift or Ctrl held when asked.
+  void typed(const Key* key, bool shift, bool ctrl = false);
   void mouseMoveTo(int x, int y);
   void mouseButtons(unsigned buttons);
   // Frame n as shown: its check line.

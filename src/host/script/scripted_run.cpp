@@ -29,6 +29,7 @@ bool ScriptedRun::enter(int code) {
   if (record && code > 0 && code < 128) {
     KeyStroke k = strokeFor(char(code));
     if (k.key) record->typed(k.key, k.shift);
+    else if (code <= 26) record->typed(findKey(std::string(1, char('a' + code - 1))), false, true);  // Ctrl+letter
   }
   if (!pc::pushKey(code)) return false;
   if (!stopped_) ++keysNow_;
