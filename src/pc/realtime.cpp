@@ -57,10 +57,6 @@ Ticks reachOnHost(Ticks t) {
   return woke;
 }
 
-}  // namespace
-
-namespace {
-
 // Where PC time may jump: observed in real time, asked in virtual time.
 TimeJump pointOf(TimeJump::Point p) {
   TimeJump j;
