@@ -399,6 +399,27 @@ for how in TERM close; do
   fi
 done
 
+# Played back at real speed: the record's space ends the plasma with no key
+# typed, and the picture scene shows.
+start env -i "${run_env[@]}" -- --replay "$tmp/rec-TERM.txt"
+if wait_window; then
+  seen=""
+  for _ in $(seq 120); do
+    running || break
+    if shot "$tmp/s.png"; then
+      read -r p m h o < <(vga "$tmp/s.png")
+      if (( m > 20 )); then seen=1; break; fi
+    fi
+    sleep 0.25
+  done
+  [ -n "$seen" ] && pass "--replay: the record's key ends the plasma; the picture scene shows" ||
+    fail "--replay: no picture scene"
+  kill -TERM "$demo" 2>/dev/null
+  finish 10
+else
+  fail "--replay: no window"; finish 1
+fi
+
 # --- Closing the window, traced: no file opened for writing -----------------------
 start strace -f -qq -e trace=open,openat,openat2,creat -o "$tmp/trace" env -i "${run_env[@]}" --
 if wait_window && wait_plasma; then
