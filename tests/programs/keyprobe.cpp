@@ -17,8 +17,9 @@
 namespace {
 
 // The keys whose held state it watches, by scan code: the arrows, a, the
-// left Shift and Ctrl, and Enter.
-constexpr UI kWatched[] = {0xE04B, 0xE04D, 0xE048, 0xE050, 0x1E, 0x2A, 0x1D, 0x1C};
+// left Shift and Ctrl, Enter, and F12 and Print Screen, which no front end
+// lets through (they are its screenshot keys).
+constexpr UI kWatched[] = {0xE04B, 0xE04D, 0xE048, 0xE050, 0x1E, 0x2A, 0x1D, 0x1C, 0x58, 0xE037};
 constexpr int kFrameLimit = 70 * 60;
 
 void say(const char* fmt, unsigned a, unsigned b = 0, unsigned c = 0) {
