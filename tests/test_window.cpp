@@ -420,7 +420,7 @@ TEST_F(SdlSinkOffscreen, LosingTheFocusReleasesEveryHeldKey) {
 // window's 4:3 area; its buttons are the driver's bits.
 TEST_F(SdlSinkOffscreen, ThePointerOverThePictureIsTheMouseInPicturePixels) {
   int w = 0, h = 0;
-  SDL_GetWindowSize(SDL_GetWindowFromID(1), &w, &h);
+  SDL_GetWindowSize(sink_->window().handle(), &w, &h);
   if (w <= 0) GTEST_SKIP() << "no window size";
   host::Area a = host::layoutFor(w, h).area;
   pc::MouseRegs r{0x00, 0, 0, 0};

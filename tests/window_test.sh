@@ -451,9 +451,10 @@ if [ -x "$bin/keyprobe" ]; then
     xdo windowfocus --sync "$win" 2>/dev/null
     xdo key --delay 120 Up ctrl+c shift+F1 alt+x
     xdo keydown Left; sleep 0.6; xdo keyup Left
-    xdo key --delay 120 Print F12 alt+Return
     xdo mousemove --window "$win" 300 150; sleep 0.3
-    xdo click 1; sleep 1.2
+    xdo mousedown 1; sleep 0.3; xdo mouseup 1; sleep 0.3  # held across frames
+    # Alt+Enter last: the full screen moves the picture under the pointer.
+    xdo key --delay 120 Print F12 alt+Return; sleep 1.2
     running && pass "Ctrl+C is a key for the program, not a stop" || fail "Ctrl+C stopped keyprobe"
     xdo key Escape
     finish 10

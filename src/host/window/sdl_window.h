@@ -81,6 +81,7 @@ class Window {
   // is open.
   bool picturePoint(int x, int y, int& px, int& py, bool& inside) const;
   const ShownFrame& onScreen() const { return onScreen_; }
+  SDL_Window* handle() const { return window_; }
 
  private:
   bool openRenderer(bool onlyGpu);
