@@ -169,8 +169,8 @@ void TermSink::suspend() {
   // The terminal's keyboard modes go with the restore: releases of the
   // keys held now will not come.
   held_.forget();
-  pc::releaseKeys();
-  if (mouseButtons_) pc::mouseButtons(mouseButtons_ = 0);
+  host::liveInput().releaseKeys();
+  if (mouseButtons_) host::liveInput().mouseButtons(mouseButtons_ = 0);
   if (clock_) clock_->pause();
   if (terminal_) {
     terminal_->cut(std::move(cut));
