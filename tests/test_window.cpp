@@ -442,6 +442,17 @@ TEST_F(SdlSinkOffscreen, ThePointerOverThePictureIsTheMouseInPicturePixels) {
   EXPECT_EQ(r.bx, 2);
   EXPECT_EQ(r.cx, 200);  // mode 13h's x runs 0..638 in steps of 2
   EXPECT_EQ(r.dx, 50);
+  // Over the picture, the host's pointer hides while the driver draws its
+  // cursor, and comes back when the program hides it.
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+  r = {0x01, 0, 0, 0};
+  pc::int33(r);
+  nextFrame();
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  r = {0x02, 0, 0, 0};
+  pc::int33(r);
+  nextFrame();
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
 }
 
 // The Pause key holds the PC at the frame's hand-over, its clock stopped,
