@@ -60,6 +60,7 @@ void program() {
     note("pit", lo | hi << 8);
     note("tick", pc::peekb(0x40, 0x6C));
     while (pc::kbhit()) note("key", pc::getch());
+    note("port60", pc::inp(0x60));
   }
   pc::int10(0x03);
 }
@@ -77,6 +78,8 @@ struct LiveSink : pc::Sink {
     if (f.number == 12) host::liveInput().keyMake(0x48, true);  // Up
     if (f.number == 13) host::liveInput().keyBreak(0x48, true);
     if (f.number == 20) host::liveInput().mouseButtons(1);
+    if (f.number == 22) host::liveInput().keyMake(0x4B, true), host::liveInput().keyMake(0x2A, false);
+    if (f.number == 24) host::liveInput().releaseKeys();  // the focus went
   }
 };
 
@@ -124,8 +127,11 @@ TEST(Record, JumpsAndInputReplayedGiveTheLiveSessionsTimesAndFrames) {
 
   // The stamps: the mode switch's input at frame 0, frame k's hand-over at k+1.
   EXPECT_EQ(linesWith(record, "move"), (std::vector<std::string>{"0 move 40 50"}));
-  EXPECT_EQ(linesWith(record, "down"), (std::vector<std::string>{"4 down a", "13 down Up"}));
-  EXPECT_EQ(linesWith(record, " up "), (std::vector<std::string>{"5 up a", "14 up Up"}));
+  EXPECT_EQ(linesWith(record, "down"),
+            (std::vector<std::string>{"4 down a", "13 down Up", "23 down Left", "23 down LeftShift"}));
+  // A release of every key: ups in the PC's order, plain keys first.
+  EXPECT_EQ(linesWith(record, " up "),
+            (std::vector<std::string>{"5 up a", "14 up Up", "25 up LeftShift", "25 up Left"}));
   EXPECT_EQ(linesWith(record, "buttons"), (std::vector<std::string>{"21 buttons left"}));
   // The jumps at their three kinds of point.
   std::vector<std::string> jumps = linesWith(record, "jump");

@@ -418,6 +418,7 @@ class PcInput : public InputTarget {
   void keyBreak(int scan, bool extended) override { pc::keyBreak(scan, extended); }
   void mouseMoveTo(int x, int y) override { pc::mouseMoveTo(x, y); }
   void mouseButtons(unsigned buttons) override { pc::mouseButtons(buttons); }
+  void releaseKeys() override { pc::releaseKeys(); }
 };
 
 }  // namespace

@@ -110,6 +110,9 @@ class InputTarget {
   virtual void keyBreak(int scan, bool extended) = 0;
   virtual void mouseMoveTo(int x, int y) = 0;
   virtual void mouseButtons(unsigned buttons) = 0;
+  // Every key held goes up (the host's window lost the focus): the PC's
+  // pc::releaseKeys. A target that keeps no held state does nothing.
+  virtual void releaseKeys() {}
 };
 // The PC (pc::keyMake, ...).
 InputTarget& pcInput();

@@ -30,11 +30,23 @@ InputEvent keyEvent(std::uint64_t frame, InputEvent::Kind kind, const Key* k) {
 void Recorder::keyMake(int scan, bool extended) {
   // Front ends pass only the table's keys; one without a name could not
   // be replayed, and is left out.
-  if (const Key* k = findKeyByScan(scan, extended)) add(keyEvent(stamp_, InputEvent::Down, k));
+  if (const Key* k = findKeyByScan(scan, extended)) {
+    add(keyEvent(stamp_, InputEvent::Down, k));
+    held_[extended][k->scan] = true;
+  }
 }
 
 void Recorder::keyBreak(int scan, bool extended) {
-  if (const Key* k = findKeyByScan(scan, extended)) add(keyEvent(stamp_, InputEvent::Up, k));
+  if (const Key* k = findKeyByScan(scan, extended)) {
+    add(keyEvent(stamp_, InputEvent::Up, k));
+    held_[extended][k->scan] = false;
+  }
+}
+
+void Recorder::releaseKeys() {
+  for (int e = 0; e < 2; ++e)
+    for (int s = 1; s < 128; ++s)
+      if (held_[e][s]) keyBreak(s, e != 0);
 }
 
 void Recorder::typed(const Key* key, bool shift, bool ctrl) {

@@ -28,6 +28,11 @@ class Recorder final : public pc::TimeJumps {
   void stampFrom(std::uint64_t frame) { stamp_ = frame; }
   void keyMake(int scan, bool extended);
   void keyBreak(int scan, bool extended);
+  // Every key held goes up (the host's window lost the focus): an `up` for
+  // each key the record holds down, in the PC's order (pc::releaseKeys:
+  // plain keys by scan code, then grey keys), which a replay gives as the
+  // same breaks.
+  void releaseKeys();
   // A character entered straight into the BIOS buffer (the old path):
   // its key pressed, with Shift or Ctrl held when asked.
   void typed(const Key* key, bool shift, bool ctrl = false);
@@ -45,6 +50,7 @@ class Recorder final : public pc::TimeJumps {
   mutable std::mutex m_;
   std::string text_;
   std::uint64_t stamp_ = 0;
+  bool held_[2][128] = {};  // [extended][scan]: down in the record
   ScreenCrc screenCrc_;
 };
 

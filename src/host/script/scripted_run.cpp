@@ -54,6 +54,10 @@ void ScriptedRun::Live::mouseButtons(unsigned buttons) {
   if (run->record) run->record->mouseButtons(buttons);
   pcInput().mouseButtons(buttons);
 }
+void ScriptedRun::Live::releaseKeys() {
+  if (run->record) run->record->releaseKeys();
+  pcInput().releaseKeys();
+}
 
 bool ScriptedRun::Recording::keyMake(int scan, bool extended) {
   run->record->keyMake(scan, extended);

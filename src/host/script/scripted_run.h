@@ -102,6 +102,7 @@ class ScriptedRun : public pc::Sink {
     void keyBreak(int scan, bool extended) override;
     void mouseMoveTo(int x, int y) override;
     void mouseButtons(unsigned buttons) override;
+    void releaseKeys() override;
   } live_{this};
   void check(const pc::Frame& f);
   std::optional<Divergence> diverged_;
