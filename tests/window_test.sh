@@ -388,6 +388,10 @@ for how in TERM close; do
     else
       fail "recorded session ($how): $checks check lines"; head -5 "$tmp/rec-$how.txt"
     fi
+    grep -q ' move ' "$tmp/rec-$how.txt" && grep -q ' buttons left$' "$tmp/rec-$how.txt" &&
+      grep -q ' down Up$' "$tmp/rec-$how.txt" &&
+      pass "recorded session ($how): the pointer, its button and the arrow in the record" ||
+      fail "recorded session ($how): no pointer, button or arrow in the record"
     ls -A "$tmp" | grep -q '^\.part-' && fail "recorded session ($how): a temporary file stays"
     (cd "$assets" && "$bin/vgademo-capture" --input "$tmp/rec-$how.txt" >"$tmp/out" 2>"$tmp/err")
     status=$?
