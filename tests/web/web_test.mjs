@@ -969,10 +969,15 @@ async function probeSaid(lines, from, count) {
     await p.mouse.move(100 + 2.5 * 80 + 1, 3 * 50 + 1);
     const moved = await probeSaid(lines, from, 1);
     const overPicture = await p.evaluate(() => document.body.classList.contains('nocursor'));
-    await p.mouse.down();
-    await p.mouse.up();
-    await p.mouse.down({ button: 'right' });
-    await p.mouse.up({ button: 'right' });
+    // Each button held for 100 ms, as a person clicks: the probe reads the
+    // buttons once a frame (a press and release within one frame are counted
+    // by the driver's 05h, not seen by 03h).
+    for (const button of ['left', 'right']) {
+      await p.mouse.down({ button });
+      await sleep(100);
+      await p.mouse.up({ button });
+      await sleep(100);
+    }
     const got = await probeSaid(lines, from, 5);
     const want = ['mouse 160 50 0', 'mouse 160 50 1', 'mouse 160 50 0', 'mouse 160 50 2', 'mouse 160 50 0'];
     check('the page\'s pointer is the mouse: its place in picture pixels and its buttons', got.join() === want.join(),
@@ -994,7 +999,7 @@ async function probeSaid(lines, from, count) {
   // 390x844: the picture is 390 x 292.5 from y = 275.75, 1.21875 x 1.4625
   // CSS pixels a PC pixel; (195.5, 422.7) is column 160, row 100.
   let from = lines.length;
-  await p.touchscreen.tap(195.5, 422.7);
+  await touches(p, [['touchStart', [[195.5, 422.7]], 100], ['touchEnd', [], 100]]);
   const tap = await probeSaid(lines, from, 2);
   from = lines.length;
   await touches(p, [['touchStart', [[195.5, 422.7]], 100], ['touchMove', [[244.25, 422.7]], 100], ['touchEnd', [], 100]]);
@@ -1018,8 +1023,9 @@ async function probeSaid(lines, from, count) {
   const file = join(dir, 'probe-input.txt');
   writeFileSync(file, 'vgademo-input 1 program pageprobe toolkit 1.0.0\n# every kind of event\n' +
                       events.map(([f, e]) => `${f} ${e}\n`).join(''));
-  const r = spawnSync(probeCapture, ['--input', file, '--trace', '-'], { cwd: dir, encoding: 'utf8' });
-  const want = r.stdout;
+  // The probe prints on standard output too: the trace goes to a file.
+  const r = spawnSync(probeCapture, ['--input', file, '--trace', join(dir, 'want.tsv')], { cwd: dir, encoding: 'utf8' });
+  const want = r.status === 0 ? readFileSync(join(dir, 'want.tsv'), 'utf8') : '';
   check('pageprobe-capture plays the input file to Escape', r.status === 0 && want.split('\n').length > 100,
         `status ${r.status}: ${r.stderr}`);
   const fragment = await pageTrace(probeUrl + '#trace=' + events.map((e) => e[2]).join(','));

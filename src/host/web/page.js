@@ -348,10 +348,12 @@ function pageSpeaker(hz) {
 }
 
 // --- The keyboard ---------------------------------------------------------------------------
-// What a key press puts into the PC's keyboard buffer: the code of the
-// key's name in pageKeyCodes, the PC's key table that the build writes in
-// front of this script (src/host/common/keys.h); 0 for a key not in it,
-// -1 for a modifier key alone, which the BIOS never buffers.
+// The kind of key a press is, for what it does (pageKeyAction) and whether
+// it counts as the visitor acting: the code of the key's name in
+// pageKeyCodes, which the build writes from the PC's key table in front of
+// this script (src/host/common/keys.h); 0 for a key of no character, -1
+// for a modifier key alone. What reaches the PC is the key's position
+// (e.code), found in the same table on the program's side.
 function pageKeyCode(e) {
   return Object.prototype.hasOwnProperty.call(pageKeyCodes, e.key) ? pageKeyCodes[e.key] : 0;
 }

@@ -114,10 +114,17 @@ class PageSink : public pc::Sink {
   void pointer(int x, int y, unsigned buttons, bool tap) {
     x = std::clamp(x, 0, 319);
     y = std::clamp(y, 0, 199);
-    if (!input_.empty() && input_.back().kind == PageInput::Move) input_.pop_back();
-    if (input_.size() >= kMaxQueuedInput && buttons != 0) return;
+    buttons &= 7u;
+    std::size_t n = input_.size();
+    if (!tap && n >= 2 && input_[n - 2].kind == PageInput::Move && input_[n - 1].kind == PageInput::Buttons &&
+        input_[n - 1].buttons == buttons) {
+      input_[n - 2].x = x;  // moved on before the frame took the last place
+      input_[n - 2].y = y;
+      return;
+    }
+    if (n >= kMaxQueuedInput && buttons != 0) return;
     input_.push_back({PageInput::Move, 0, false, x, y});
-    input_.push_back({PageInput::Buttons, 0, false, x, y, buttons & 7u});
+    input_.push_back({PageInput::Buttons, 0, false, x, y, buttons});
     if (tap) input_.push_back({PageInput::Tap});
   }
 
