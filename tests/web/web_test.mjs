@@ -926,7 +926,10 @@ async function probeSaid(lines, from, count) {
 }
 {
   const { p, lines } = await openProbe(context);
-  check('the probe page starts', lines.includes('probe ready'), lines.slice(0, 3).join(' | '));
+  const words = await p.textContent('#hint-how');
+  check('the probe page starts, and its hint says the pointer is the mouse',
+        lines.includes('probe ready') && /The pointer over the picture is the mouse/.test(words) &&
+        !/click on the picture is a key/.test(words), `${lines.slice(0, 3).join(' | ')}; ${words}`);
   const cases = [
     ['Up', (k) => k.press('ArrowUp'), ['key 0', 'key 72']],
     ['Ctrl+C', (k) => k.press('Control+c'), ['key 3']],

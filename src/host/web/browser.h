@@ -34,9 +34,10 @@ int web_fragment(char* buf, int size);
 // the fragment says what to run); with `size` at least that, also its
 // bytes into `buf`: the file's name, a NUL, its contents.
 int web_input_file(char* buf, int size);
-// The mouse driver's cursor is shown (1) or hidden (0) from this frame on:
-// the page's own pointer hides over the picture while it is shown.
-void web_mouse_cursor(int shown);
+// From this frame on the program uses the mouse driver (inUse 1: clicks
+// and taps are its mouse's, not a space) and shows its cursor (shown 1: the
+// page's own pointer hides over the picture).
+void web_mouse(int inUse, int shown);
 // The program starts: the page's thread watches it from now on, and tells
 // `stallLine` (a trace: as the trace's result) when the program has gone 5 s
 // without a sign of life (web_alive) while it should run, then replaces the

@@ -42,8 +42,8 @@ mergeInto(LibraryManager.library, {
     return bytes.length;
   },
 
-  web_mouse_cursor: function (shown) {
-    postMessage({ type: 'cursor', shown: shown !== 0 });
+  web_mouse: function (inUse, shown) {
+    postMessage({ type: 'mouse', inUse: inUse !== 0, shown: shown !== 0 });
   },
 
   web_watch: function (line, tracing, rules) {

@@ -138,9 +138,13 @@ function pageMessage(m) {
       if (m.tracing && !pageTracing) pageStartTrace();
       break;
     case 'alive': break;
-    case 'cursor':
+    case 'mouse':
       pageCursorShown = m.shown;
       if (pageCursorAt) pageCursorOver(pageCursorAt[0], pageCursorAt[1]);
+      if (m.inUse !== pageMouseInUse) {
+        pageMouseInUse = m.inUse;
+        pageUpdateWords();
+      }
       break;
     case 'mode': pageMode(m); break;
     case 'speaker': pageSpeaker(m.hz); break;
@@ -509,6 +513,7 @@ document.addEventListener('pointercancel', function (e) {
 // the page's own pointer hides over the picture, and shows over the bars
 // and the controls.
 var pageCursorShown = false;
+var pageMouseInUse = false;  // the program has called the mouse driver
 var pageCursorAt = null;
 function pageCursorOver(x, y) {
   pageCursorAt = [x, y];
@@ -569,10 +574,13 @@ function pageTouch() {
 function pageUpdateWords() {
   var touch = pageTouch();
   var resume = touch ? 'a tap on the picture plays on' : 'any key or a click plays on';
+  // A program that uses the mouse gets clicks and taps as its mouse's.
+  var tap = pageMouseInUse ? ' A finger on the picture is the mouse' : ' A tap on the picture is a key';
+  var click = pageMouseInUse ? ' The pointer over the picture is the mouse.' : ' A click on the picture is a key too.';
   pageHintHow.textContent = touch
-    ? ' A tap on the picture is a key; a tap beside it shows the buttons. Pause: \u275a\u275a at the top right, then ' +
+    ? tap + '; a tap beside it shows the buttons. Pause: \u275a\u275a at the top right, then ' +
       resume + '. Full screen: the button beside it.'
-    : ' A click on the picture is a key too. Pause: the Pause key or \u275a\u275a at the top right, then ' +
+    : click + ' Pause: the Pause key or \u275a\u275a at the top right, then ' +
       resume + '. Full screen: Alt+Enter or the button beside \u275a\u275a.';
   pageHintPaused.textContent = 'Paused: ' + resume + (touch ? '.' : '; Tab reaches the buttons.');
   var label = pagePaused ? 'Play' : 'Pause (then ' + resume + ')';

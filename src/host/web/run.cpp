@@ -62,12 +62,11 @@ class PageSink : public pc::Sink {
   void frame(const pc::Frame& f) override {
     web_alive();
     takeInput();
-    // The page's pointer hides over the picture while the driver draws its own.
-    bool shown = pc::mouseCursorShown();
-    if (shown != cursorShown_) {
-      cursorShown_ = shown;
-      web_mouse_cursor(shown ? 1 : 0);
-    }
+    // The page's pointer hides over the picture while the driver draws its
+    // own, and its words on clicks and taps follow whether the program
+    // uses the mouse.
+    int mouse = (pc::mouseInUse() ? 1 : 0) | (pc::mouseCursorShown() ? 2 : 0);
+    if (mouse != mouse_) web_mouse((mouse_ = mouse) & 1, mouse >> 1);
     // Only the rows that look different need drawing again; none (a still
     // picture) leaves the page nothing to draw.
     std::bitset<200> differ = shown_.update(f.video, f.dac);
@@ -202,7 +201,7 @@ class PageSink : public pc::Sink {
   std::deque<PageInput> input_;
   std::bitset<256> held_;    // keys made and not yet broken: scan code, bit 7 extended
   bool spaceHeld_ = false;   // a tap's space, released at the next frame start
-  bool cursorShown_ = false;
+  int mouse_ = -1;  // bit 0 the driver in use, bit 1 its cursor shown; -1 not yet told
 };
 
 // The trace gathered in the page's memory.
