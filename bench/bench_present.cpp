@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "host/common/present.h"
-#include "host/common/scale.h"
+#include "host/present/present.h"
+#include "host/present/scale.h"
 #include "host/window/sdl_audio.h"
 #include "host/window/sdl_sink.h"
 #include "host/window/sdl_window.h"

@@ -1,7 +1,7 @@
 // The capture tool's default keys at the frames the tool presses them, with
 // no frame limit: a run of the whole demo.
 #pragma once
-#include "host/common/scripted_run.h"
+#include "host/script/scripted_run.h"
 
 namespace bench_support {
 

@@ -26,7 +26,7 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/include/vgademo DESTINATION ${CMAKE_INSTAL
 
 # The page's project with what it compiles, laid out as in the repository
 # (share/vgademo/src/host/web finds the toolkit two folders up).
-foreach(dir ${VGADEMO_SYSTEM_DIRS} host/common)
+foreach(dir ${VGADEMO_SYSTEM_DIRS} ${VGADEMO_HOST_DIRS})
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/src/${dir}/ DESTINATION ${VGADEMO_DATA_DIR}/src/${dir}
           FILES_MATCHING PATTERN "*.h" PATTERN "*.cpp")
 endforeach()

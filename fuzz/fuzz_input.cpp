@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/common/input_script.h"
+#include "host/script/input_script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/common/capture_options.h"
+#include "host/script/capture_options.h"
 
 namespace {
 

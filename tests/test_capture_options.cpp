@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/common/capture_options.h"
+#include "host/script/capture_options.h"
 #include "host/common/program_name.h"
 #include "host/capture/output_places.h"
 #include "host/capture/video_pipe.h"

@@ -24,24 +24,12 @@
 
 using testing_support::Decoded;
 using testing_support::TempDir;
+using testing_support::commandOutput;
 
 namespace {
 
-// Standard output of a command run through the shell (the paths are the
-// test's own temporary ones); empty when it fails.
-std::vector<UC> run(const std::string& command) {
-  std::vector<UC> out;
-  std::FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return out;
-  UC chunk[65536];
-  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, p)) > 0;) out.insert(out.end(), chunk, chunk + n);
-  int status = ::pclose(p);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) out.clear();
-  return out;
-}
-
 std::map<std::string, std::string> probe(const std::string& file) {
-  std::vector<UC> text = run("ffprobe -v error -select_streams v:0 -count_frames -show_entries "
+  std::vector<UC> text = commandOutput("ffprobe -v error -select_streams v:0 -count_frames -show_entries "
                              "stream=nb_read_frames,r_frame_rate,width,height,sample_aspect_ratio,"
                              "display_aspect_ratio -of default=noprint_wrappers=1 '" + file + "'");
   std::map<std::string, std::string> fields;
@@ -118,7 +106,7 @@ TEST(CaptureVideo, FramesRateAspectAndColoursReadBack) {
   EXPECT_EQ(p["display_aspect_ratio"], "4:3");
 
   // The third video frame is frame 308.
-  std::vector<UC> frame = run("ffmpeg -v error -i '" + video +
+  std::vector<UC> frame = commandOutput("ffmpeg -v error -i '" + video +
                               "' -vf 'select=eq(n\\,2)' -frames:v 1 -f rawvideo -pix_fmt rgb24 -");
   ASSERT_EQ(frame.size(), 640u * 400u * 3u);
   Decoded shown = testing_support::decode(dir.file("png/frame-000308.png"));
@@ -160,7 +148,7 @@ TEST(CaptureVideo, LosslessDecodesToThePngsColours) {
   EXPECT_EQ(p["width"], "320");
   EXPECT_EQ(p["height"], "200");
   EXPECT_EQ(p["display_aspect_ratio"], "4:3");
-  std::vector<UC> all = run("ffmpeg -v error -i '" + video + "' -fps_mode passthrough -f rawvideo -pix_fmt rgb24 -");
+  std::vector<UC> all = commandOutput("ffmpeg -v error -i '" + video + "' -fps_mode passthrough -f rawvideo -pix_fmt rgb24 -");
   constexpr std::size_t kSize = std::size_t(kScreenBytes) * 3;
   ASSERT_EQ(all.size(), 9 * kSize);  // 690, 695, ..., 730
   for (std::size_t k = 0; k < 9; ++k) {

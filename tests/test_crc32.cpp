@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "host/common/crc32.h"
+#include "host/script/crc32.h"
 
 TEST(Crc32, KnownValues) {
   EXPECT_EQ(host::crc32("", 0), 0u);

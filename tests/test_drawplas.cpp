@@ -4,7 +4,7 @@
 #include <vector>
 
 #include <vgademo/drawplas.h>
-#include "host/common/crc32.h"
+#include "host/script/crc32.h"
 
 namespace {
 

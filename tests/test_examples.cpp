@@ -7,8 +7,12 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
+#include <vgademo/glib.h>
+#include <vgademo/hanout.h>
+#include <vgademo/johab.h>
 #include <vgademo/palette.h>
 #include "pc/front_end.h"
 #include "pcx/pcx.h"
@@ -19,6 +23,7 @@ void hello();
 void card();
 void palette();
 void sprites();
+void stars();
 
 namespace fs = std::filesystem;
 using testing_support::Recorder;
@@ -31,6 +36,7 @@ const fs::path kExamples = VGADEMO_SOURCE_DIR "/examples";
 struct ProgramRun {
   Recorder rec;
   std::string stderrText;
+  std::function<void()> atBoot;  // after power-on, before the program
 };
 
 // Plays `program` to its end (at most `maxFrames` frames) in `dir`, with a
@@ -43,6 +49,7 @@ void play(ProgramRun& run, void (*program)(), const fs::path& dir, std::initiali
   fs::path back = fs::current_path();
   fs::current_path(dir);
   pc::boot(pc::Clock::Virtual, &run.rec);
+  if (run.atBoot) run.atBoot();
   ::testing::internal::CaptureStderr();
   bool ended = true;
   try {
@@ -247,4 +254,199 @@ TEST(Examples, SpritesMoveOverTheBackgroundWithoutTrails) {
     for (int b = 3; b <= 7; ++b) ASSERT_LE(count[b], firstCount[b]) << "frame " << f << " ball colour " << b;
   }
   EXPECT_NE(run.rec.screens[100], run.rec.screens[101]) << "the balls move every frame";
+}
+
+namespace {
+
+// What the stars game shows where: the basket's rim (colour 50) is the top
+// row of the basket, 24 pixels wide at row 180; a star is colour 51; the
+// final score's panel (colour 53) covers 60..259 x 70..129.
+constexpr int kRimRow = 180, kBasketW = 24;
+constexpr UC kRim = 50, kStar = 51, kPanel = 53;
+
+int basketX(const std::vector<UC>& s) {
+  for (int x = 0; x < 320; ++x)
+    if (at(s, x, kRimRow) == kRim) return x;
+  return -1;
+}
+
+// Key events for the stars game: at the hand-over of frame `frame`, scan
+// code `scan` (grey with `extended`) goes down or up.
+struct KeyEvent {
+  std::uint64_t frame;
+  int scan;
+  bool extended, down;
+};
+
+void scriptKeys(ProgramRun& run, std::vector<KeyEvent> events) {
+  run.rec.onFrame = [events = std::move(events)](const pc::Frame& f) {
+    for (const KeyEvent& e : events)
+      if (e.frame == f.number) e.down ? void(pc::keyMake(e.scan, e.extended)) : pc::keyBreak(e.scan, e.extended);
+  };
+}
+
+// The screen of a fresh PC with only the status bar's score drawn in it, as
+// the game lays it out: "SCORE n" at (4, 3) in white, `hangul` (UTF-8) at
+// (90, 3) in yellow, over a dark grey shadow. Rows 0..15, columns 0..179.
+std::vector<UC> scoreBar(int n, const char* hangul) {
+  pc::boot(pc::Clock::Virtual);
+  _Init0x13();
+  _MCFlag = 0;
+  _BkColor = 8;
+  gprintf(4, 3, 15, "SCORE %d", n);
+  johab::Result j = johab::fromUtf8(hangul);
+  EXPECT_TRUE(j.ok()) << hangul;
+  gputs(90, 3, 14, j.bytes.data());
+  std::vector<UC> bar;
+  for (int y = 0; y < 16; ++y) bar.insert(bar.end(), pc::video() + 320 * y, pc::video() + 320 * y + 180);
+  _Close0x13();
+  return bar;
+}
+
+std::vector<UC> barOf(const std::vector<UC>& s) {
+  std::vector<UC> bar;
+  for (int y = 0; y < 16; ++y) bar.insert(bar.end(), s.begin() + 320 * y, s.begin() + 320 * y + 180);
+  return bar;
+}
+
+// The Sino-Korean words of 0..99, as a reader says them.
+std::string korean(int n) {
+  const char* digits[] = {"영", "일", "이", "삼", "사", "오", "육", "칠", "팔", "구"};
+  if (n == 0) return digits[0];
+  std::string out;
+  if (n >= 10) out += std::string(n >= 20 ? digits[n / 10] : "") + "십";
+  if (n % 10) out += digits[n % 10];
+  return out;
+}
+
+}  // namespace
+
+TEST(Examples, StarsBasketFollowsHeldArrowsStopsAtTheEdgesAndEscEnds) {
+  struct Case {
+    const char* name;
+    bool extended;  // the grey arrows, or the keypad's 4 and 6
+  } cases[] = {{"greyArrows", true}, {"keypad", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ProgramRun run;
+    pc::InterruptHandler bios = nullptr;
+    run.atBoot = [&bios] { bios = pc::getvect(9); };
+    scriptKeys(run, {{20, 0x4B, c.extended, true},     // Left held 100 frames
+                     {120, 0x4B, c.extended, false},
+                     {150, 0x4D, c.extended, true},    // Right held 20 frames
+                     {170, 0x4D, c.extended, false},
+                     {250, 0x4D, c.extended, true},    // Right held to the edge
+                     {400, 0x4D, c.extended, false},
+                     {450, 0x01, false, true}});       // Esc
+    play(run, stars, dir.path(), {});
+    const auto& s = run.rec.screens;
+    ASSERT_GE(s.size(), 450u);
+    EXPECT_LE(s.size(), 455u) << "Esc ends the game at once";
+    EXPECT_EQ(pc::getvect(9), bios) << "the BIOS's keyboard handler is back";
+    EXPECT_EQ(basketX(s[20]), 148) << "the basket starts in the middle";
+    // 3 pixels a frame while held, none once the field's edge is reached.
+    int moving = 0;
+    for (std::size_t f = 21; f < 120; ++f) {
+      int a = basketX(s[f]), b = basketX(s[f + 1]);
+      ASSERT_TRUE(b == std::max(a - 3, 0) || (b == a && moving == 0)) << "frame " << f << ": " << a << " -> " << b;
+      if (b < a) ++moving;
+    }
+    EXPECT_EQ(moving, (148 + 2) / 3) << "it moved until the edge";
+    EXPECT_EQ(basketX(s[119]), 0);
+    int back = basketX(s[175]);
+    EXPECT_GE(back, 3 * 18);
+    EXPECT_LE(back, 3 * 21);
+    EXPECT_EQ(basketX(s[240]), back) << "released, it stays";
+    EXPECT_EQ(basketX(s[440]), 320 - kBasketW) << "the right edge stops it";
+  }
+}
+
+TEST(Examples, StarsCaughtRaiseTheScoreDrawnInAsciiAndHangul) {
+  // A player that moves the basket under the lowest star, against one that
+  // never moves; the score read from the bar by its pictures for 0..99.
+  std::vector<std::vector<UC>> bars;
+  for (int n = 0; n < 100; ++n) bars.push_back(scoreBar(n, ("점수 " + korean(n)).c_str()));
+  auto scoreOf = [&bars](const std::vector<UC>& screen) {
+    auto it = std::find(bars.begin(), bars.end(), barOf(screen));
+    return it == bars.end() ? -1 : int(it - bars.begin());
+  };
+  auto finalScore = [&](bool steer) {
+    TempDir dir;
+    ProgramRun run;
+    int holding = 0;  // 0 none, else the scan code held
+    if (steer)
+      run.rec.onFrame = [&holding](const pc::Frame& f) {
+        std::vector<UC> s(f.video, f.video + kScreenBytes);
+        int starX = -1, lowest = -1;
+        for (int y = 16; y < kRimRow; ++y)
+          for (int x = 0; x < 320; ++x)
+            if (at(s, x, y) == kStar && y > lowest) lowest = y, starX = x;
+        int centre = basketX(s) + kBasketW / 2;
+        int want = starX < 0 || std::abs(starX - centre) < 4 ? 0 : starX < centre ? 0x4B : 0x4D;
+        if (want == holding) return;
+        if (holding) pc::keyBreak(holding, true);
+        if (want) pc::keyMake(want, true);
+        holding = want;
+      };
+    play(run, stars, dir.path(), {});
+    const auto& s = run.rec.screens;
+    int last = 0;
+    for (std::size_t f = 10; f < 2100; ++f) {
+      int n = scoreOf(s[f]);
+      EXPECT_TRUE(n == last || n == last + 1) << "frame " << f << ": " << last << " -> " << n;
+      if (n < 0) break;
+      last = n;
+    }
+    return last;
+  };
+  int idle = finalScore(false), steered = finalScore(true);
+  EXPECT_GT(steered, idle + 10) << "catching counts";
+  EXPECT_GE(steered, 20) << "the Hangul tens are read";
+}
+
+TEST(Examples, StarsRoundLastsItsTicksThroughMidnight) {
+  // 546 ticks of 18.2065 Hz are 2101.8 frames; a round that runs through
+  // midnight, where the count starts again at 0, lasts as long.
+  std::vector<std::size_t> ends;
+  for (SL startTick : {SL(0), SL(0x1800B0 - 200)}) {
+    SCOPED_TRACE(startTick);
+    TempDir dir;
+    ProgramRun run;
+    run.atBoot = [startTick] { pc::biostime(1, startTick); };
+    play(run, stars, dir.path(), {2300});
+    const auto& s = run.rec.screens;
+    std::size_t panel = 0;
+    while (panel < s.size() && at(s[panel], 60, 70) != kPanel) ++panel;
+    ASSERT_LT(panel, s.size()) << "the final score is shown";
+    EXPECT_GE(panel, 2100u);
+    EXPECT_LE(panel, 2104u);
+    EXPECT_LE(s.size(), 2302u) << "a key ends the final score";
+    ends.push_back(panel);
+  }
+  EXPECT_EQ(ends[0], ends[1]);
+}
+
+TEST(Examples, StarsBasketGoesWhereTheMouseMoves) {
+  // The basket's centre to the pointer's column, inside the field; an arrow
+  // then steps it from there.
+  struct Move {
+    std::uint64_t frame;
+    int column;  // of the host's pointer
+    int basket;  // the basket's left edge it gives
+  } moves[] = {{30, 100, 88}, {60, 5, 0}, {90, 400, 320 - kBasketW}, {120, 160, 148}};
+  TempDir dir;
+  ProgramRun run;
+  run.rec.onFrame = [&moves](const pc::Frame& f) {
+    for (const Move& m : moves)
+      if (m.frame == f.number) pc::mouseMoveTo(m.column, 100);
+    if (f.number == 150) pc::keyMake(0x4B, true);
+    if (f.number == 160) pc::keyBreak(0x4B, true);
+    if (f.number == 200) pc::keyMake(0x01);
+  };
+  play(run, stars, dir.path(), {});
+  const auto& s = run.rec.screens;
+  ASSERT_GE(s.size(), 200u);
+  for (const Move& m : moves) EXPECT_EQ(basketX(s[m.frame + 5]), m.basket) << "pointer at column " << m.column;
+  EXPECT_EQ(basketX(s[180]), 148 - 3 * 10) << "held Left for ten frames";
 }

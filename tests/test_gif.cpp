@@ -23,30 +23,20 @@
 #include "support/png_read.h"
 
 using testing_support::TempDir;
+using testing_support::commandOutput;
 
 namespace {
-
-std::vector<UC> run(const std::string& command) {
-  std::vector<UC> out;
-  std::FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return out;
-  UC chunk[65536];
-  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, p)) > 0;) out.insert(out.end(), chunk, chunk + n);
-  int status = ::pclose(p);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) out.clear();
-  return out;
-}
 
 bool haveFfmpeg() { return !host::findOnPath("ffmpeg").empty() && !host::findOnPath("ffprobe").empty(); }
 
 // Every frame ffmpeg decodes, composed, as RGB rows.
 std::vector<UC> decodeAll(const std::string& gif) {
-  return run("ffmpeg -v error -i '" + gif + "' -fps_mode passthrough -f rawvideo -pix_fmt rgb24 -");
+  return commandOutput("ffmpeg -v error -i '" + gif + "' -fps_mode passthrough -f rawvideo -pix_fmt rgb24 -");
 }
 
 // The presentation times ffprobe reads, in centiseconds (the GIF's unit).
 std::vector<long> frameTimes(const std::string& gif) {
-  std::vector<UC> text = run("ffprobe -v error -select_streams v:0 -show_entries packet=pts -of csv=p=0 '" + gif + "'");
+  std::vector<UC> text = commandOutput("ffprobe -v error -select_streams v:0 -show_entries packet=pts -of csv=p=0 '" + gif + "'");
   std::vector<long> times;
   std::string line;
   for (UC c : text) {

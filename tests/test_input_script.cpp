@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/common/input_script.h"
+#include "host/script/input_script.h"
 
 namespace {
 

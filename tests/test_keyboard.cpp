@@ -383,11 +383,7 @@ TEST(Keyboard, HeldKeysAreKnownByPositionAndReleaseKeysLetsThemAllGo) {
 // frame: the int 16h peeks wait as kbhit does, the flags and port 60h
 // cost a bus cycle.
 TEST(Keyboard, PollingLoopsReachTheNextFrame) {
-  struct Poll {
-    const char* name;
-    int (*poll)();
-  };
-  const Poll polls[] = {
+  const testing_support::Poll polls[] = {
       {"kbhit", [] { return kbhit(); }},
       {"int 16h AH=01h", [] { return bioskey(1); }},
       {"int 16h AH=11h", [] { return bioskey(0x11); }},
@@ -396,14 +392,6 @@ TEST(Keyboard, PollingLoopsReachTheNextFrame) {
       {"port 60h", [] { return inp(0x60) & 0x80; }},
       {"keyDown", [] { return keyDown(0x11); }},
   };
-  for (const Poll& p : polls) {
-    SCOPED_TRACE(p.name);
-    testing_support::FrameCounter sink;
-    boot(Clock::Virtual, &sink);
-    int10(0x13);
-    int n = 0;
-    for (; sink.frames < 2 && n < 40000; ++n) p.poll();
-    EXPECT_EQ(sink.frames, 2u);
-    EXPECT_LT(n, 40000);
-  }
+  testing_support::expectPollingReachesFrames(polls);
+
 }

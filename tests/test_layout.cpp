@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "host/common/layout.h"
+#include "host/present/layout.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include <vgademo/drawplas.h>
 #include <vgademo/glib.h>
-#include "host/common/crc32.h"
+#include "host/script/crc32.h"
 #include <vgademo/palette.h>
 #include "pc/front_end.h"
 #include "scenes/plasdemo.h"

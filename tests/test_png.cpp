@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "host/capture/capture.h"
-#include "host/capture/png_pool.h"
+#include "host/capture/png_frames.h"
 #include "host/capture/png_writer.h"
-#include "host/common/crc32.h"
+#include "host/script/crc32.h"
 #include "shell/null.h"
 #include "support/files.h"
 #include "support/png_read.h"

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "host/common/present.h"
+#include "host/present/present.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <random>
 #include <vector>
 
-#include "host/common/layout.h"
-#include "host/common/present.h"
-#include "host/common/scale.h"
+#include "host/present/layout.h"
+#include "host/present/present.h"
+#include "host/present/scale.h"
 
 namespace {
 

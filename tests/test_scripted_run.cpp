@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/common/scripted_run.h"
+#include "host/script/scripted_run.h"
 #include "pc/front_end.h"
 
 namespace {

@@ -28,7 +28,7 @@
 
 #include "host/capture/capture.h"
 #include "host/capture/png_writer.h"
-#include "host/common/crc32.h"
+#include "host/script/crc32.h"
 #include "shell/null.h"
 #include "support/files.h"
 #include "support/png_read.h"

@@ -223,22 +223,8 @@ TEST(TermKeys, HeldKeysMakeAndBreakWithTheirModifiers) {
   EXPECT_EQ(spell(steps), "+2A +1E") << "Shift was forgotten too";
 }
 
-TEST(TermKeys, TheOldBufferPathGetsTheWindowsCodes) {
-  struct Case {
-    KeyEvent e;
-    int code;
-  } cases[] = {
-      {{"a"}, 'a'}, {{"a", kShift}, 'A'}, {{"1", kShift}, '!'}, {{key::kSpace}, ' '},
-      {{"c", kCtrl}, 3}, {{"z", kCtrl}, 26}, {{"x", kAlt}, 0}, {{key::kUp}, 0}, {{key::kF1, kShift}, 0},
-      {{key::kEnter}, 13}, {{key::kEscape}, 27}, {{key::kBackspace}, 8}, {{key::kTab}, 9},
-      {{"a", 0, KeyAction::Repeat}, 'a'}, {{"a", 0, KeyAction::Release}, -1}, {{key::kLeftShift}, -1},
-      {{key::kInterrupt}, -1},
-  };
-  for (const Case& c : cases) EXPECT_EQ(pcKeyCode(c.e), c.code) << c.e.name << " " << c.e.mods;
-}
-
 TEST(TermMouse, CellsBecomeThePicturePixelsAtTheirMiddle) {
-  Layout l = fitPicture(Geometry{80, 25});
+  CellLayout l = fitPicture(Geometry{80, 25});
   ASSERT_EQ(l.left, 6);
   ASSERT_EQ(l.width, 67);
   ASSERT_EQ(l.height, 25);
@@ -248,7 +234,7 @@ TEST(TermMouse, CellsBecomeThePicturePixelsAtTheirMiddle) {
   // Outside the picture: outside its range, for the driver to clamp.
   EXPECT_EQ(picturePoint(l, 5, 0), (Point{-3, 4, true}));
   EXPECT_EQ(picturePoint(l, 79, 24).x, 351);
-  Layout tiny = fitPicture(Geometry{10, 4});
+  CellLayout tiny = fitPicture(Geometry{10, 4});
   ASSERT_TRUE(tiny.tooSmall);
   EXPECT_FALSE(picturePoint(tiny, 3, 2).valid);
 }

@@ -123,26 +123,14 @@ TEST(Timer, UnlatchedReadsAndOtherControlWordsAreDefined) {
 // A loop that polls a clock and does nothing else reaches the next frame
 // (each read is a bus cycle), and sees the tick change when it should.
 TEST(Timer, PollingLoopsReachTheNextFrame) {
-  struct Poll {
-    const char* name;
-    int (*poll)();
-  };
-  const Poll polls[] = {
+  const testing_support::Poll polls[] = {
       {"peekb 0040:006Ch", [] { return int(peekb(0x40, 0x6C)); }},
       {"int 1Ah", [] { return int(ticks()); }},
       {"biostime", [] { return int(biostime(0, 0)); }},
       {"the PIT", [] { return int(latchedCounter()); }},
   };
-  for (const Poll& p : polls) {
-    SCOPED_TRACE(p.name);
-    testing_support::FrameCounter sink;
-    boot(Clock::Virtual, &sink);
-    int10(0x13);
-    int n = 0;
-    for (; sink.frames < 2 && n < 40000; ++n) p.poll();
-    EXPECT_EQ(sink.frames, 2u);
-    EXPECT_LT(n, 40000);
-  }
+  testing_support::expectPollingReachesFrames(polls);
+
   // Waiting for the first tick by polling ends on the poll that sees it:
   // IRQ 0 comes at 65536 PIT clocks, 1935846058.7 PC ticks.
   boot(Clock::Virtual);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "host/common/trace_lines.h"
+#include "host/script/trace_lines.h"
 
 namespace {
 

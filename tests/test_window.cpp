@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/common/present.h"
+#include "host/present/present.h"
 #include "host/posix/host_clock.h"
 #include "host/window/sdl_audio.h"
 #include "host/posix/stop_signals.h"

@@ -1,5 +1,5 @@
 // Files for tests: a private temporary folder that goes away with the test,
-// and whole-file reads and writes.
+// whole-file reads and writes, and a command's output.
 #pragma once
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
 
 #include <vgademo/types.h>
 
@@ -59,6 +61,19 @@ inline bool writeFile(const std::string& path, const Bytes& bytes) {
   if (!f) return false;
   bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   return std::fclose(f) == 0 && ok;
+}
+
+// Standard output of a command run through the shell (the paths in it are
+// the test's own temporary ones); empty when it fails.
+inline Bytes commandOutput(const std::string& command) {
+  Bytes out;
+  std::FILE* p = ::popen(command.c_str(), "r");
+  if (!p) return out;
+  UC chunk[65536];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, p)) > 0;) out.insert(out.end(), chunk, chunk + n);
+  int status = ::pclose(p);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) out.clear();
+  return out;
 }
 
 }  // namespace testing_support

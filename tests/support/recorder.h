@@ -6,8 +6,8 @@
 #include <functional>
 #include <vector>
 
-#include "host/common/crc32.h"
-#include "host/common/scripted_run.h"
+#include "host/script/crc32.h"
+#include "host/script/scripted_run.h"
 #include "pc/front_end.h"
 
 namespace testing_support {

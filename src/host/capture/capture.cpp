@@ -12,12 +12,12 @@
 #include "host/capture/atomic_file.h"
 #include "host/capture/capture_signals.h"
 #include "host/capture/gif_writer.h"
-#include "host/capture/png_pool.h"
+#include "host/capture/png_frames.h"
 #include "host/capture/video_pipe.h"
 #include "host/common/program_name.h"
 #include "host/common/regular_files.h"
 #include "host/common/runner.h"
-#include "host/common/scripted_run.h"
+#include "host/script/scripted_run.h"
 #include "pc/front_end.h"
 
 namespace host {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/common/capture_options.h"
+#include "host/script/capture_options.h"
 
 namespace host {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/common/present.h"
+#include "host/present/present.h"
 
 namespace host {
 

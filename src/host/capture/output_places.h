@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "host/common/capture_options.h"
+#include "host/script/capture_options.h"
 
 namespace host {
 

@@ -4,8 +4,8 @@
 #include <new>
 
 #include "host/capture/atomic_file.h"
-#include "host/common/crc32.h"
-#include "host/common/present.h"
+#include "host/script/crc32.h"
+#include "host/present/present.h"
 
 namespace host {
 namespace {

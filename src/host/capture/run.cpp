@@ -12,7 +12,7 @@
 #include "host/capture/capture.h"
 #include <vgademo/run.h>
 #include "host/common/program_name.h"
-#include "host/common/scripted_run.h"
+#include "host/script/scripted_run.h"
 #include "host/capture/output_places.h"
 
 int vgademo::run(void (*program)(), int argc, char** argv) {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "host/capture/capture_signals.h"
-#include "host/common/present.h"
+#include "host/present/present.h"
 
 extern char** environ;
 

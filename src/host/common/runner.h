@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/common/scripted_run.h"
+#include "host/script/scripted_run.h"
 #include "pc/files.h"
 #include "pc/front_end.h"
 

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "host/common/keys.h"
+
 namespace host::term {
 namespace {
 
@@ -12,34 +14,6 @@ namespace {
 constexpr char kUnshifted[] = "`1234567890-=[]\\;',./abcdefghijklmnopqrstuvwxyz";
 constexpr char kShifted[] = "~!@#$%^&*()_+{}|:\"<>?ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 static_assert(sizeof kUnshifted == sizeof kShifted);
-
-// Set-1 scan codes of the keys by name. To be replaced by the one key
-// table (host/common/keys.h) when it lands; the names are its names.
-struct NamedScan {
-  std::string_view name;
-  ScanCode code;
-};
-constexpr NamedScan kScanCodes[] = {
-    {key::kEscape, {0x01}}, {"1", {0x02}}, {"2", {0x03}}, {"3", {0x04}}, {"4", {0x05}}, {"5", {0x06}},
-    {"6", {0x07}}, {"7", {0x08}}, {"8", {0x09}}, {"9", {0x0A}}, {"0", {0x0B}}, {"-", {0x0C}}, {"=", {0x0D}},
-    {key::kBackspace, {0x0E}}, {key::kTab, {0x0F}},
-    {"q", {0x10}}, {"w", {0x11}}, {"e", {0x12}}, {"r", {0x13}}, {"t", {0x14}}, {"y", {0x15}}, {"u", {0x16}},
-    {"i", {0x17}}, {"o", {0x18}}, {"p", {0x19}}, {"[", {0x1A}}, {"]", {0x1B}}, {key::kEnter, {0x1C}},
-    {key::kLeftCtrl, {0x1D}},
-    {"a", {0x1E}}, {"s", {0x1F}}, {"d", {0x20}}, {"f", {0x21}}, {"g", {0x22}}, {"h", {0x23}}, {"j", {0x24}},
-    {"k", {0x25}}, {"l", {0x26}}, {";", {0x27}}, {"'", {0x28}}, {"`", {0x29}}, {key::kLeftShift, {0x2A}},
-    {"\\", {0x2B}}, {"z", {0x2C}}, {"x", {0x2D}}, {"c", {0x2E}}, {"v", {0x2F}}, {"b", {0x30}}, {"n", {0x31}},
-    {"m", {0x32}}, {",", {0x33}}, {".", {0x34}}, {"/", {0x35}}, {key::kRightShift, {0x36}},
-    {key::kLeftAlt, {0x38}}, {key::kSpace, {0x39}}, {key::kCapsLock, {0x3A}},
-    {key::kF1, {0x3B}}, {key::kF2, {0x3C}}, {key::kF3, {0x3D}}, {key::kF4, {0x3E}}, {key::kF5, {0x3F}},
-    {key::kF6, {0x40}}, {key::kF7, {0x41}}, {key::kF8, {0x42}}, {key::kF9, {0x43}}, {key::kF10, {0x44}},
-    {key::kF11, {0x57}}, {key::kF12, {0x58}},
-    {key::kRightCtrl, {0x1D, true}}, {key::kRightAlt, {0x38, true}},
-    {key::kHome, {0x47, true}}, {key::kUp, {0x48, true}}, {key::kPageUp, {0x49, true}},
-    {key::kLeft, {0x4B, true}}, {key::kRight, {0x4D, true}}, {key::kEnd, {0x4F, true}},
-    {key::kDown, {0x50, true}}, {key::kPageDown, {0x51, true}}, {key::kInsert, {0x52, true}},
-    {key::kDelete, {0x53, true}},
-};
 
 // The modifier a key is, as a bit (0 for other keys).
 unsigned modifierOf(std::string_view name) {
@@ -144,9 +118,12 @@ char usCharForKey(std::string_view name, bool shift) {
 }
 
 std::optional<ScanCode> scanCodeFor(std::string_view name) {
-  for (const NamedScan& n : kScanCodes)
-    if (n.name == name) return n.code;
-  return std::nullopt;
+  // The one key table's names; a punctuation key is named here by its
+  // unshifted character, which the table finds as the key that types it.
+  const Key* k = findKey(name);
+  if (!k && name.size() == 1) k = strokeFor(name[0]).key;
+  if (!k) return std::nullopt;
+  return ScanCode{k->scan, k->extended};
 }
 
 void KeyDecoder::key(std::string_view name, unsigned mods, KeyAction action, char ch,
@@ -378,21 +355,7 @@ void HeldKeys::forget() {
   std::fill(std::begin(wrapped_), std::end(wrapped_), false);
 }
 
-int pcKeyCode(const KeyEvent& e) {
-  if (e.action == KeyAction::Release || e.name == key::kInterrupt || modifierOf(e.name) ||
-      e.name == key::kCapsLock)
-    return -1;
-  if (e.name == key::kEnter) return 13;
-  if (e.name == key::kEscape) return 27;
-  if (e.name == key::kBackspace) return 8;
-  if (e.name == key::kTab) return 9;
-  char c = usCharForKey(e.name, e.mods & kShift);
-  if (c >= 'a' && c <= 'z' && (e.mods & kCtrl)) return c - 'a' + 1;
-  if (c && !(e.mods & (kCtrl | kAlt))) return static_cast<unsigned char>(c);
-  return 0;
-}
-
-Point picturePoint(const Layout& l, int col, int row) {
+Point picturePoint(const CellLayout& l, int col, int row) {
   if (l.tooSmall || l.width <= 0 || l.height <= 0) return {0, 0, false};
   // The middle of the cell, in picture pixels; floor division keeps a
   // cell left of or above the picture outside it.

@@ -112,7 +112,7 @@ struct Point {
   bool valid = false;
   bool operator==(const Point&) const = default;
 };
-Point picturePoint(const Layout& layout, int col, int row);
+Point picturePoint(const CellLayout& layout, int col, int row);
 
 // --- To the keyboard controller ---------------------------------------------
 
@@ -122,8 +122,8 @@ struct ScanCode {
   bool extended = false;
   bool operator==(const ScanCode&) const = default;
 };
-// The scan code of the key named `name`; none for a name the PC has no key
-// for. Its table is to be replaced by the one key table (host/common/keys.h).
+// The scan code of the key named `name`, from the one key table
+// (host/common/keys.h); none for a name the PC has no key for.
 std::optional<ScanCode> scanCodeFor(std::string_view name);
 
 struct ScanStep {
@@ -165,10 +165,5 @@ class HeldKeys {
   bool wrapped_[3] = {false, false, false};
 };
 
-// The code a key press puts into the PC's keyboard buffer by the old path
-// (pc::pushKey): the character, Ctrl+letter 1..26, 13, 27, 8, 9, and 0 for
-// keys without one; -1 for no press at all (a release, a modifier alone,
-// Ctrl+C).
-int pcKeyCode(const KeyEvent& e);
 
 }  // namespace host::term

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "host/common/present.h"
+#include "host/present/present.h"
 
 namespace host::term {
 namespace {
@@ -99,8 +99,8 @@ int nearest16(std::uint32_t rgb, int count) {
   return best;
 }
 
-Layout fitPicture(const Geometry& g) {
-  Layout l;
+CellLayout fitPicture(const Geometry& g) {
+  CellLayout l;
   if (g.cols <= 0 || g.rows <= 0) return l;
   // Height of a cell over its width.
   double aspect = 2.0;

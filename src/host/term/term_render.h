@@ -33,11 +33,11 @@ struct Geometry {
 };
 
 // Where the picture goes, in cells (0-based).
-struct Layout {
+struct CellLayout {
   int left = 0, top = 0, width = 0, height = 0;
   bool tooSmall = true;
 };
-Layout fitPicture(const Geometry& g);
+CellLayout fitPicture(const Geometry& g);
 
 // Below this picture size (cells) only a notice is shown (noticeLines).
 inline constexpr int kMinPictureCols = 24;
@@ -65,7 +65,7 @@ class Renderer {
   // when it looks the same.
   void render(const UC* video, const UC* dac, std::string& out);
 
-  const Layout& layout() const { return layout_; }
+  const CellLayout& layout() const { return layout_; }
   const Geometry& geometry() const { return geometry_; }
 
  private:
@@ -82,7 +82,7 @@ class Renderer {
   ColorMode mode_;
   Blocks blocks_;
   Geometry geometry_;
-  Layout layout_;
+  CellLayout layout_;
   bool fresh_ = true;
   bool noticeShown_ = false;
   // Which VGA columns (rows) each shown column (row) covers, and by how

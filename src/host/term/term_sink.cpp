@@ -124,7 +124,7 @@ void TermSink::readKeys() {
 }
 
 void TermSink::mouse(const MouseReport& r) {
-  Layout layout;
+  CellLayout layout;
   {
     std::lock_guard lock(mutex_);
     layout = layout_;
@@ -223,7 +223,7 @@ void TermSink::writerLoop() {
     // while the PC's thread goes on filling the slot.
     if (!out.empty()) {
       std::size_t written = 0;
-      bool whole = writeAll(out_, out.data(), out.size(), -1, &hurry_, &written);
+      bool whole = writeWithin(out_, out.data(), out.size(), -1, &hurry_, &written);
       bytes_ += written;
       if (!whole && hurry_) {
         // Given up on the way out: the sequence it stands in is finished

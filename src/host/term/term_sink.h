@@ -107,7 +107,7 @@ class TermSink : public pc::Sink {
   std::atomic<bool> resize_{true};
   std::atomic<std::uint64_t> taken_{0}, drawn_{0}, bytes_{0};
   Renderer renderer_;
-  Layout layout_;  // the renderer's, for the mouse; under mutex_
+  CellLayout layout_;  // the renderer's, for the mouse; under mutex_
   std::thread writer_;
 };
 

@@ -19,7 +19,7 @@ long long nowMs() {
 
 }  // namespace
 
-bool writeAll(int fd, const char* data, std::size_t n, int timeoutMs, const std::atomic<bool>* quit,
+bool writeWithin(int fd, const char* data, std::size_t n, int timeoutMs, const std::atomic<bool>* quit,
               std::size_t* written) {
   constexpr long long kForever = 1LL << 62;
   long long deadline = timeoutMs < 0 ? kForever : nowMs() + timeoutMs;
@@ -86,21 +86,21 @@ void TerminalState::enter() {
     raw.c_cc[VTIME] = 0;
     tcsetattr(tty_, TCSANOW, &raw);
   }
-  writeAll(out_, kEnterScreen, sizeof kEnterScreen - 1, 1000);
+  writeWithin(out_, kEnterScreen, sizeof kEnterScreen - 1, 1000);
 }
 
 void TerminalState::restore() {
   if (!active_) return;
   active_ = false;
   std::string back = std::exchange(cut_, {}) + kLeaveScreen;
-  if (!writeAll(out_, back.data(), back.size(), kRestoreMs)) {
+  if (!writeWithin(out_, back.data(), back.size(), kRestoreMs)) {
     // A terminal that reads nothing (a frozen tmux pane, a stalled link)
     // holds only so many bytes, and the frames filled them. What it has not
     // taken is dropped, the end of the restore's own first try too; the
     // CAN ends the sequence that the drop cut in two.
     tcflush(out_, TCOFLUSH);
     back = std::string(kCancel) + kLeaveScreen;
-    writeAll(out_, back.data(), back.size(), kRestoreMs);
+    writeWithin(out_, back.data(), back.size(), kRestoreMs);
   }
   // What the terminal sent and the program did not read (mouse motion, the
   // keyboard protocol's answer, keys typed for the program) is no input

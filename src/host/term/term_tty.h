@@ -39,8 +39,8 @@ inline constexpr int kRestoreMs = 500;
 // a terminal that is slow to take it (timeoutMs < 0: as long as it takes);
 // once *quit turns true, for at most kFinishMs more. False when it could
 // not write it all; *written (if given) is how much it wrote.
-bool writeAll(int fd, const char* data, std::size_t n, int timeoutMs,
-              const std::atomic<bool>* quit = nullptr, std::size_t* written = nullptr);
+bool writeWithin(int fd, const char* data, std::size_t n, int timeoutMs,
+                 const std::atomic<bool>* quit = nullptr, std::size_t* written = nullptr);
 
 // In a stream of escape sequences (ESC [ ... final byte) and UTF-8 text:
 // the end of the sequence or character that offset `at` falls inside, `at`

@@ -674,7 +674,7 @@ function pageOnControl(el) {
 }
 
 // The picture's 4:3 area in CSS pixels, as the worker lays it out in device
-// pixels (src/host/common/layout.cpp); the rest of the page is black bars.
+// pixels (src/host/present/layout.cpp); the rest of the page is black bars.
 function pageArea() {
   var w = window.innerWidth, h = window.innerHeight;
   var aw = w, ah = h;

@@ -226,7 +226,7 @@ function pageVisibility(hidden) {
 }
 
 // --- The picture -------------------------------------------------------------------------
-// As in the window front end, by the same scaler (src/host/common/scale.cpp): the
+// As in the window front end, by the same scaler (src/host/present/scale.cpp): the
 // 320x200 frame blown up by a whole factor with nearest filtering, then
 // filtered linearly into the largest 4:3 area of the canvas (320x200 shown
 // as 320x240), black bars around it. The program writes the area's pixels;

@@ -22,14 +22,14 @@
 #include <utility>
 #include <vector>
 
-#include "host/common/capture_options.h"  // the key schedule and frame limit of a virtual run
+#include "host/script/capture_options.h"  // the key schedule and frame limit of a virtual run
 #include "host/common/key_action.h"
-#include "host/common/layout.h"
-#include "host/common/present.h"
+#include "host/present/layout.h"
+#include "host/present/present.h"
 #include <vgademo/run.h>
-#include "host/common/scale.h"
+#include "host/present/scale.h"
 #include "host/common/runner.h"
-#include "host/common/scripted_run.h"
+#include "host/script/scripted_run.h"
 #include "host/web/browser.h"
 #include "pc/front_end.h"
 

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "host/common/present.h"
+#include "host/present/present.h"
 #include "host/common/program_name.h"
 
 namespace host {

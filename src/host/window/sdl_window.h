@@ -24,9 +24,9 @@
 #include <vector>
 
 #include <vgademo/types.h>
-#include "host/common/layout.h"
-#include "host/common/present.h"
-#include "host/common/scale.h"
+#include "host/present/layout.h"
+#include "host/present/present.h"
+#include "host/present/scale.h"
 #include "host/window/x11_shm.h"
 
 namespace host {

@@ -1,4 +1,4 @@
-#include "host/common/present.h"
+#include "host/present/present.h"
 
 #include <bit>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "host/common/layout.h"
+#include "host/present/layout.h"
 
 #include <algorithm>
 

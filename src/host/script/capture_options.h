@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/common/scripted_run.h"
+#include "host/script/scripted_run.h"
 
 namespace host {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include <vgademo/types.h>
-#include "host/common/crc32.h"
+#include "host/script/crc32.h"
 #include "pc/front_end.h"
 
 namespace host {

@@ -8,8 +8,8 @@
 #include <map>
 #include <string>
 
-#include "host/common/input_script.h"
-#include "host/common/trace_lines.h"
+#include "host/script/input_script.h"
+#include "host/script/trace_lines.h"
 #include "pc/front_end.h"
 
 namespace host {

@@ -3,7 +3,7 @@
 // second of PC time, so on processors with carry-less multiplication the bulk
 // is folded 64 bytes at a time (256 with 512-bit registers); elsewhere, and
 // for the tail, eight tables take eight bytes per step.
-#include "host/common/crc32.h"
+#include "host/script/crc32.h"
 
 #include <array>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "host/common/capture_options.h"
+#include "host/script/capture_options.h"
 
 #include <algorithm>
 #include <charconv>

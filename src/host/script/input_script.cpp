@@ -1,4 +1,4 @@
-#include "host/common/input_script.h"
+#include "host/script/input_script.h"
 
 #include <cerrno>
 #include <charconv>

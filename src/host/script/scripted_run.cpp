@@ -1,4 +1,4 @@
-#include "host/common/scripted_run.h"
+#include "host/script/scripted_run.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "host/common/scale.h"
+#include "host/present/scale.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,7 +10,7 @@
 #endif
 #endif
 
-#include "host/common/present.h"
+#include "host/present/present.h"
 
 namespace host {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/capture/png_pool.h"
+#include "host/capture/png_frames.h"
 
 #include <sched.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "host/common/trace_lines.h"
+#include "host/script/trace_lines.h"
 
 #include <charconv>
 #include <cstring>
