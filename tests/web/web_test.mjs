@@ -1034,10 +1034,19 @@ async function probeSaid(lines, from, count) {
   const fragment = await pageTrace(probeUrl + '#trace=' + events.map((e) => e[2]).join(','));
   check('the fragment\'s events give the capture tool\'s trace of the same input file',
         fragment.title === 'trace done' && fragment.text === want, fragment.title + ' ' + firstDifference(fragment.text, want));
-  const opened = async (path) => {
+  // Opened with the control, or (drop) dropped on the page.
+  const opened = async (path, drop = false) => {
     const { p } = await openProbe(context);
     await p.mouse.move(900, 20);  // the controls show
-    await p.setInputFiles('#input-file', path);
+    if (drop) {
+      await p.evaluate(([name, text]) => {
+        const dt = new DataTransfer();
+        dt.items.add(new File([text], name));
+        document.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+      }, [path.split('/').pop(), readFileSync(path, 'utf8')]);
+    } else {
+      await p.setInputFiles('#input-file', path);
+    }
     await p.waitForFunction(() => document.title.startsWith('trace '), null, { timeout: 60000 });
     const got = { title: await p.title(), text: await p.textContent('#trace'),
                   save: await p.evaluate(() => { const a = document.getElementById('trace-save'); return a.hidden ? '' : a.download; }) };
@@ -1052,8 +1061,8 @@ async function probeSaid(lines, from, count) {
   writeFileSync(bad, 'vgademo-input 1 program pageprobe toolkit 1.0.0\n30 press NoSuchKey\n');
   const wrong = join(dir, 'other-input.txt');
   writeFileSync(wrong, 'vgademo-input 1 program hello toolkit 1.0.0\n30 press Up\n');
-  const badGot = await opened(bad), wrongGot = await opened(wrong);
-  check('a bad input file or one for another program gives "trace error" and the line or the program',
+  const badGot = await opened(bad), wrongGot = await opened(wrong, true);
+  check('a bad input file opened, or one for another program dropped on the page, gives "trace error" and the line or the program',
         badGot.title === 'trace error' && /^bad-input\.txt: line 2: /.test(badGot.text) &&
         wrongGot.title === 'trace error' && /'hello', not for 'pageprobe'/.test(wrongGot.text),
         `${badGot.title} '${badGot.text}' | ${wrongGot.title} '${wrongGot.text}'`);
