@@ -767,8 +767,24 @@ document.addEventListener('drop', function (e) {
   if (!pageOnThread && !pageTracing && files && files.length > 0) pageRunInputFile(files[0]);
 });
 
+// An input file is text of a line per event; one larger than this is no
+// input file, and is refused before it is read.
+var pageInputLimit = 64 << 20;
 function pageRunInputFile(file) {
   if (pageOnThread || pageTracing) return;
+  var refuse = function (why) {
+    pageWatch = null;
+    pageWorker.terminate();
+    pageWorkerGone = true;
+    pageSpeaker(0);
+    pageShowing = false;
+    pageStartTrace();
+    pageTraceDone(file.name + ': ' + why, false);
+  };
+  if (file.size > pageInputLimit) {
+    refuse('too large for an input file (' + file.size + ' bytes, at most ' + pageInputLimit + ')');
+    return;
+  }
   file.arrayBuffer().then(function (contents) {
     var name = new TextEncoder().encode(file.name.replace(/\0/g, ''));
     var bytes = new Uint8Array(name.length + 1 + contents.byteLength);
@@ -788,7 +804,7 @@ function pageRunInputFile(file) {
     pageWorkerGone = false;
     pageWorker = pageStartWorker();
   }, function (e) {
-    pageTraceDone(file.name + ': cannot be read: ' + e, false);
+    refuse('cannot be read: ' + e);
   });
 }
 
