@@ -66,6 +66,40 @@ check "a missing input file gives 2" test "$rc" -eq 2
 check "another toolkit's input plays with a warning" test "$rc" -eq 0 -a -n "$(grep '^vgademo-capture: warning: .*made with vgademo 0.0.1' "$work/err")"
 check "an input file replaces the default keys" test "$(awk -F'\t' 'NR > 1 && $6 != 0' "$work/old.tsv" | wc -l)" -eq 0
 
+# A program reads what an input file presses, at every level: getch's 0 and
+# scan code for Up, Shift+F1 and Alt+X, Ctrl+C as 3, a held Left and its
+# release, the mouse, and the tick (bin/keyprobe prints each on stderr).
+"$bin/keyprobe-capture" --input "$OLDPWD/tests/programs/keyprobe.input" > /dev/null 2> "$work/probe"; rc=$?
+cat > "$work/probe.want" <<'PROBE'
+mouse 320 100 0
+tick 0
+getch 0
+getch 72
+down E048
+up E048
+getch 3
+down 1D
+up 1D
+getch 0
+getch 84
+down 2A
+up 2A
+getch 0
+getch 45
+getch 0
+getch 75
+down E04B
+tick 18
+up E04B
+mouse 200 50 0
+mouse 200 50 1
+mouse 200 50 0
+tick 36
+getch 27
+PROBE
+check "keyprobe ends on the file's Esc" test "$rc" -eq 0
+check "keyprobe reads every key, the mouse and the tick from --input" diff <(sed '$d' "$work/probe") "$work/probe.want"
+
 # Another program's capture tool names itself, in its messages and its usage
 # (called by a path, as scripts do) and in the missing-file notice.
 if [ -x "$bin/palette-capture" ]; then

@@ -739,4 +739,80 @@ TEST(TermRun, StartedWithSigtstpIgnoredItStaysUnstoppable) {
   EXPECT_EQ(status, 0);
 }
 
+// The lines of `text` in order, each somewhere after the one before.
+bool inOrder(const std::string& text, std::initializer_list<std::string_view> lines) {
+  std::size_t at = 0;
+  for (std::string_view l : lines) {
+    std::size_t found = text.find("\n" + std::string(l) + "\n", at == 0 ? 0 : at - 1);
+    if (found == std::string::npos) return false;
+    at = found + l.size() + 2;
+  }
+  return true;
+}
+
+// A program in the terminal reads the terminal's sequences as the PC's
+// keys (Up as 0 then 72, Shift+F1 as 0 then 84, Left held and released),
+// its mouse reports and the tick; F12, the terminal's screenshot key,
+// reaches the PC at no level. bin/keyprobe-term prints what it reads on
+// stderr, here a file; the terminal is the pty.
+TEST(TermRun, AProgramReadsTheTerminalsKeysMouseAndTick) {
+  Pty pty(80, 25);
+  ASSERT_GE(pty.master, 0);
+  char log[] = "/tmp/keyprobe-term-XXXXXX";
+  int logFd = mkstemp(log);
+  ASSERT_GE(logFd, 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(pty.master);
+    setsid();
+    ioctl(pty.slave, TIOCSCTTY, 0);
+    dup2(pty.slave, 0);
+    dup2(pty.slave, 1);
+    dup2(logFd, 2);
+    setenv("COLORTERM", "truecolor", 1);
+    execl(VGADEMO_BIN_DIR "/keyprobe-term", "keyprobe-term", (char*)nullptr);
+    _exit(127);
+  }
+  close(logFd);
+  auto send = [&](std::string_view s) {
+    ASSERT_EQ(write(pty.master, s.data(), s.size()), ssize_t(s.size()));
+    pty.drain(250ms, 5s);
+  };
+  std::string out;
+  auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (out.find("\xE2\x96\x80") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+    out += pty.drain(100ms, 1s);
+  send("\x1b[A");
+  send("\x1b[1;2P");
+  send("\x1b[24~");
+  send("\x1b[D");
+  send("\x1b[<0;40;12M");
+  send("\x1b[<0;40;12m");
+  pty.drain(1200ms, 5s);  // past a second: a tick line
+  send("\x1b");
+  int status = 0;
+  bool ended = false;
+  for (int i = 0; i < 100 && !ended; ++i) {
+    ended = waitpid(pid, &status, WNOHANG) == pid;
+    if (!ended) pty.drain(50ms, 1s);
+  }
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  std::ifstream in(log);
+  std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  unlink(log);
+  got = "\n" + got;
+  EXPECT_TRUE(ended) << "Esc did not end it";
+  EXPECT_TRUE(inOrder(got, {"getch 0", "getch 72", "getch 0", "getch 84", "getch 0", "getch 75", "down E04B",
+                            "up E04B"}))
+      << got;
+  EXPECT_TRUE(inOrder(got, {"mouse 320 100 0", "tick 0"})) << got;
+  EXPECT_NE(got.find(" 1\n"), std::string::npos) << "no press in a mouse line:" << got;
+  EXPECT_TRUE(inOrder(got, {"tick 18"})) << got;
+  EXPECT_EQ(got.find("down 58"), std::string::npos) << "F12 reached the PC:" << got;
+  EXPECT_TRUE(inOrder(got, {"getch 27"})) << got;
+}
+
 }  // namespace

@@ -14,10 +14,23 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
+#include <set>
+#include <string>
+
+#include <vgademo/mouse.h>
+#include <vgademo/pc.h>
+
+#include "host/common/key_action.h"
+#include "host/common/keys.h"
+#include "host/present/layout.h"
 #include "host/present/present.h"
+#include "host/common/program_name.h"
 #include "host/posix/host_clock.h"
 #include "host/window/sdl_audio.h"
 #include "host/posix/stop_signals.h"
+#include "host/window/sdl_keys.h"
 #include "host/window/sdl_sink.h"
 #include "host/window/sdl_window.h"
 #include "pc/front_end.h"
@@ -53,38 +66,75 @@ TEST(Present, FrameToArgbMapsEveryIndexAtEveryPositionThroughTheDac) {
   EXPECT_EQ(wrong, 0);
 }
 
+// The scancode of a key the tests press: SDL names the keys that type no
+// character by their scancode, and the letters sit in order.
+SDL_Scancode scancodeOf(SDL_Keycode sym) {
+  if (sym & SDLK_SCANCODE_MASK) return SDL_Scancode(sym & ~SDLK_SCANCODE_MASK);
+  if (sym >= 'a' && sym <= 'z') return SDL_Scancode(SDL_SCANCODE_A + (sym - 'a'));
+  switch (sym) {
+    case SDLK_RETURN: return SDL_SCANCODE_RETURN;
+    case SDLK_ESCAPE: return SDL_SCANCODE_ESCAPE;
+    case SDLK_SPACE: return SDL_SCANCODE_SPACE;
+    default: return SDL_SCANCODE_UNKNOWN;
+  }
+}
+
 SDL_Keysym key(SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
   SDL_Keysym k = {};
   k.sym = sym;
+  k.scancode = scancodeOf(sym);
   k.mod = mod;
   return k;
 }
 
-TEST(SdlSink, KeyCodesAreAsciiForPrintableAndEditingKeysAndNoneForModifiers) {
-  struct Case { SDL_Keycode sym; Uint16 mod; int code; };
-  const Case cases[] = {
-      {SDLK_a, KMOD_NONE, 'a'}, {SDLK_a, KMOD_LSHIFT, 'A'}, {SDLK_z, KMOD_CAPS, 'Z'},
-      {SDLK_a, KMOD_RSHIFT | KMOD_CAPS, 'a'}, {SDLK_SPACE, KMOD_NONE, ' '},
-      {SDLK_1, KMOD_LSHIFT, '1'}, {SDLK_SLASH, KMOD_NONE, '/'},
-      {SDLK_RETURN, KMOD_NONE, 13}, {SDLK_KP_ENTER, KMOD_NONE, 13}, {SDLK_ESCAPE, KMOD_NONE, 27},
-      {SDLK_BACKSPACE, KMOD_NONE, 8}, {SDLK_TAB, KMOD_NONE, 9},
-      {SDLK_F1, KMOD_NONE, 0}, {SDLK_UP, KMOD_NONE, 0}, {SDLK_DELETE, KMOD_NONE, 0},
-      {SDLK_KP_5, KMOD_NONE, 0},
-      {SDLK_LSHIFT, KMOD_LSHIFT, -1}, {SDLK_RSHIFT, KMOD_NONE, -1}, {SDLK_LCTRL, KMOD_NONE, -1},
-      {SDLK_RCTRL, KMOD_NONE, -1}, {SDLK_LALT, KMOD_NONE, -1}, {SDLK_RALT, KMOD_NONE, -1},
-      {SDLK_LGUI, KMOD_NONE, -1}, {SDLK_RGUI, KMOD_NONE, -1}, {SDLK_MODE, KMOD_NONE, -1},
-      {SDLK_CAPSLOCK, KMOD_NONE, -1}, {SDLK_NUMLOCKCLEAR, KMOD_NONE, -1},
-      {SDLK_SCROLLLOCK, KMOD_NONE, -1},
-  };
-  for (const Case& c : cases) EXPECT_EQ(host::keyCode(key(c.sym, c.mod)), c.code) << SDL_GetKeyName(c.sym);
+// Every entry of the window's table names a key of the PC's, at most one
+// scancode is mapped twice (the ISO key beside Enter, wired as Backslash),
+// and every key of the PC's table can be pressed in the window.
+TEST(SdlKeys, TheTableNamesEveryPcKeyFromDistinctScancodes) {
+  std::set<int> scancodes;
+  std::set<const host::Key*> reached;
+  for (const host::SdlKey& k : host::kSdlKeys) {
+    const host::Key* pcKey = host::findKey(k.name);
+    ASSERT_NE(pcKey, nullptr) << k.name;
+    EXPECT_TRUE(scancodes.insert(k.scancode).second) << SDL_GetScancodeName(k.scancode);
+    EXPECT_EQ(host::keyForScancode(k.scancode), pcKey);
+    reached.insert(pcKey);
+  }
+  EXPECT_EQ(reached.size(), std::size(host::kKeys));
+  EXPECT_EQ(std::size(host::kSdlKeys), std::size(host::kKeys) + 1);
+  EXPECT_EQ(host::keyForScancode(SDL_SCANCODE_PAUSE), nullptr);
+  EXPECT_EQ(host::keyForScancode(SDL_SCANCODE_LGUI), nullptr);
 }
 
-TEST(SdlSink, OnlyAltEnterTogglesFullscreen) {
-  EXPECT_TRUE(host::isFullscreenToggle(key(SDLK_RETURN, KMOD_LALT)));
-  EXPECT_TRUE(host::isFullscreenToggle(key(SDLK_KP_ENTER, KMOD_RALT | KMOD_NUM)));
-  EXPECT_FALSE(host::isFullscreenToggle(key(SDLK_RETURN)));
-  EXPECT_FALSE(host::isFullscreenToggle(key(SDLK_RETURN, KMOD_LCTRL)));
-  EXPECT_FALSE(host::isFullscreenToggle(key(SDLK_a, KMOD_LALT)));
+// What a key event is to the window: the PC's keys go to the program
+// (modifiers too), the reserved ones are the window's, and keys the PC
+// has none of go nowhere.
+TEST(SdlSink, KeyEventsAreReservedKeysOrThePrograms) {
+  struct Case {
+    SDL_Scancode sc;
+    Uint16 mod;
+    host::KeyAction want;
+  } cases[] = {
+      {SDL_SCANCODE_A, KMOD_NONE, host::KeyAction::ToProgram},
+      {SDL_SCANCODE_LSHIFT, KMOD_LSHIFT, host::KeyAction::ToProgram},
+      {SDL_SCANCODE_C, KMOD_LCTRL, host::KeyAction::ToProgram},
+      {SDL_SCANCODE_RETURN, KMOD_NONE, host::KeyAction::ToProgram},
+      {SDL_SCANCODE_RETURN, KMOD_LALT, host::KeyAction::FullScreen},
+      {SDL_SCANCODE_KP_ENTER, KMOD_RALT | KMOD_NUM, host::KeyAction::FullScreen},
+      {SDL_SCANCODE_RETURN, KMOD_LCTRL, host::KeyAction::ToProgram},
+      {SDL_SCANCODE_PAUSE, KMOD_NONE, host::KeyAction::Pause},
+      {SDL_SCANCODE_PRINTSCREEN, KMOD_NONE, host::KeyAction::Screenshot},
+      {SDL_SCANCODE_F12, KMOD_LCTRL, host::KeyAction::Screenshot},
+      {SDL_SCANCODE_F12, KMOD_RSHIFT, host::KeyAction::Gif},
+      {SDL_SCANCODE_F11, KMOD_NONE, host::KeyAction::ToProgram},
+      {SDL_SCANCODE_LGUI, KMOD_NONE, host::KeyAction::None},
+  };
+  for (const Case& c : cases) {
+    SDL_KeyboardEvent e = {};
+    e.keysym.scancode = c.sc;
+    e.keysym.mod = c.mod;
+    EXPECT_EQ(host::keyAction(host::press(e), false), c.want) << SDL_GetScancodeName(c.sc) << " mod " << c.mod;
+  }
 }
 
 // Paused, the PC's host clock stands still; afterwards it runs on from
@@ -260,22 +310,149 @@ class SdlSinkOffscreen : public testing::Test {
     e.key.keysym = key(sym, mod);
     ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
   }
+  static void releaseKey(SDL_Keycode sym) {
+    SDL_Event e = {};
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    e.key.keysym = key(sym);
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+  }
 
   std::unique_ptr<host::SdlSink> sink_;
 };
 
-TEST_F(SdlSinkOffscreen, KeyPressesReachTheKeyboardBufferAtTheNextFrame) {
-  pushKey(SDLK_x);
-  pushKey(SDLK_LSHIFT, KMOD_LSHIFT);            // a modifier alone: nothing
-  pushKey(SDLK_RETURN, KMOD_LALT);              // the fullscreen switch: nothing
-  pushKey(SDLK_x, KMOD_NONE, 1);                // auto-repeat counts
-  pushKey(SDLK_RETURN);
+// Each key goes to the PC as its make and break codes at the next frame,
+// modifiers too, so the BIOS gives what it gave: Up 0 then 72, Ctrl+C 3,
+// Shift+F1 0 then 84, Alt+X 0 then 45; a repeat is typematic repeat.
+TEST_F(SdlSinkOffscreen, KeysReachThePcAsMakeAndBreakCodesAtTheNextFrame) {
+  pushKey(SDLK_UP);
+  releaseKey(SDLK_UP);
+  pushKey(SDLK_LCTRL, KMOD_LCTRL);
+  pushKey(SDLK_c, KMOD_LCTRL);
+  releaseKey(SDLK_c);
+  releaseKey(SDLK_LCTRL);
+  pushKey(SDLK_LSHIFT, KMOD_LSHIFT);
+  pushKey(SDLK_F1, KMOD_LSHIFT);
+  releaseKey(SDLK_F1);
+  releaseKey(SDLK_LSHIFT);
+  pushKey(SDLK_LALT, KMOD_LALT);
+  pushKey(SDLK_x, KMOD_LALT);
+  releaseKey(SDLK_x);
+  releaseKey(SDLK_LALT);
+  pushKey(SDLK_a);
+  pushKey(SDLK_a, KMOD_NONE, 1);
   EXPECT_EQ(pc::keysWaiting(), 0);
   nextFrame();
-  ASSERT_EQ(pc::keysWaiting(), 3);
-  EXPECT_EQ(pc::getch(), 'x');
-  EXPECT_EQ(pc::getch(), 'x');
-  EXPECT_EQ(pc::getch(), 13);
+  EXPECT_EQ(pc::keyDown(0x1E), 1) << "a is still held";
+  EXPECT_EQ(pc::keyDown(0x1D) + pc::keyDown(0x2A) + pc::keyDown(0x38), 0) << "the modifiers went up";
+  const int want[] = {0, 72, 3, 0, 84, 0, 45, 'a', 'a'};
+  ASSERT_EQ(pc::keysWaiting(), 6);  // a word a key; getch gives an extended key's in two
+  for (int w : want) EXPECT_EQ(pc::getch(), w);
+  releaseKey(SDLK_a);
+  nextFrame();
+  EXPECT_EQ(pc::keyDown(0x1E), 0);
+}
+
+// A reserved key reaches the PC at no level, nor does its release or its
+// repeat: Alt+Enter's Alt does (it is a key of its own), its Enter not;
+// the screenshot key writes the frame on screen and nothing else changes.
+TEST_F(SdlSinkOffscreen, ReservedKeysReachThePcAtNoLevel) {
+  int port60 = 0;
+  static int bytes;
+  bytes = 0;
+  pc::setvect(9, [] {
+    ++bytes;
+    pc::inp(0x60);
+    pc::outp(0x20, 0x20);
+  });
+  pushKey(SDLK_LALT, KMOD_LALT);
+  pushKey(SDLK_RETURN, KMOD_LALT);
+  nextFrame();
+  port60 = bytes;
+  EXPECT_EQ(port60, 1) << "Alt's make only";
+  EXPECT_EQ(pc::keyDown(0x38), 1);
+  EXPECT_EQ(pc::keyDown(0x1C), 0);
+  releaseKey(SDLK_LALT);
+  pushKey(SDLK_RETURN, KMOD_NONE, 1);  // Enter still held: its repeat stays the window's
+  releaseKey(SDLK_RETURN);
+  char dir[] = "/tmp/vgademo-shot-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  char* cwd = getcwd(nullptr, 0);
+  ASSERT_EQ(chdir(dir), 0);
+  pushKey(SDLK_PRINTSCREEN);
+  releaseKey(SDLK_PRINTSCREEN);
+  pushKey(SDLK_F12, KMOD_LSHIFT);  // the GIF key: not made yet, but reserved
+  releaseKey(SDLK_F12);
+  pc::video()[5] = 9;
+  nextFrame();
+  EXPECT_EQ(chdir(cwd), 0);
+  std::free(cwd);
+  EXPECT_EQ(bytes, 2) << "Alt's break only";
+  EXPECT_EQ(pc::keysWaiting(), 0);
+  std::string shot = std::string(dir) + "/" + host::programName() + "-0.png";
+  std::FILE* f = std::fopen(shot.c_str(), "rb");
+  EXPECT_NE(f, nullptr) << shot;
+  if (f) std::fclose(f);
+  std::remove(shot.c_str());
+  rmdir(dir);
+  pc::setvect(9, nullptr);
+}
+
+// When the window loses the focus, every key held goes up, and so do the
+// mouse's buttons; the later release of a key the PC no longer holds
+// sends nothing.
+TEST_F(SdlSinkOffscreen, LosingTheFocusReleasesEveryHeldKey) {
+  pushKey(SDLK_LEFT);
+  pushKey(SDLK_a);
+  nextFrame();
+  ASSERT_EQ(pc::keyDown(0xE04B), 1);
+  SDL_Event e = {};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  releaseKey(SDLK_LEFT);
+  nextFrame();
+  EXPECT_EQ(pc::keyDown(0xE04B), 0);
+  EXPECT_EQ(pc::keyDown(0x1E), 0);
+}
+
+// The pointer over the picture is the mouse in picture pixels, through the
+// window's 4:3 area; its buttons are the driver's bits.
+TEST_F(SdlSinkOffscreen, ThePointerOverThePictureIsTheMouseInPicturePixels) {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(sink_->window().handle(), &w, &h);
+  if (w <= 0) GTEST_SKIP() << "no window size";
+  host::Area a = host::layoutFor(w, h).area;
+  pc::MouseRegs r{0x00, 0, 0, 0};
+  pc::int33(r);
+  SDL_Event e = {};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.x = a.x + a.w * 100 / 320 + 1;  // inside pixel 100, 50
+  e.motion.y = a.y + a.h * 50 / 200 + 1;
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  SDL_Event b = {};
+  b.type = SDL_MOUSEBUTTONDOWN;
+  b.button.button = SDL_BUTTON_RIGHT;
+  b.button.x = e.motion.x;
+  b.button.y = e.motion.y;
+  ASSERT_EQ(SDL_PushEvent(&b), 1);
+  nextFrame();
+  r = {0x03, 0, 0, 0};
+  pc::int33(r);
+  EXPECT_EQ(r.bx, 2);
+  EXPECT_EQ(r.cx, 200);  // mode 13h's x runs 0..638 in steps of 2
+  EXPECT_EQ(r.dx, 50);
+  // Over the picture, the host's pointer hides while the driver draws its
+  // cursor, and comes back when the program hides it.
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+  r = {0x01, 0, 0, 0};
+  pc::int33(r);
+  nextFrame();
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  r = {0x02, 0, 0, 0};
+  pc::int33(r);
+  nextFrame();
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
 }
 
 // The Pause key holds the PC at the frame's hand-over, its clock stopped,

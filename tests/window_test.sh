@@ -14,7 +14,9 @@
 # answer, after a flood of keys and full-screen switches, and for a program
 # that never touches the PC (which is told after 5 s); the title shows the
 # program's hint until the first key; the Pause key stops the picture and says so in the title until
-# the next key, which the demo never gets; it opens no file for writing.
+# the next key, which the demo never gets; it opens no file for writing; a
+# program reads every key, the mouse and the tick, and the screenshot keys
+# write the frame.
 set -uo pipefail
 
 bin=$(cd "${1:?usage: tests/window_test.sh BIN_DIR}" && pwd)
@@ -424,6 +426,71 @@ if [ -x "$bin/stuck" ]; then
   done
 else
   fail "no stuck program at $bin/stuck"
+fi
+
+# --- A program reads the whole keyboard, the mouse and the tick ------------------
+# bin/keyprobe prints on stderr what it reads: real key events (XTEST) give
+# Up as 0 then 72, Ctrl+C as 3 (no stop: a key for the program), Shift+F1 as
+# 0 then 84, Alt+X as 0 then 45, a held Left and its release; the pointer
+# over the 4:3 picture is the mouse in its pixels (mode 13h's x doubled);
+# Print Screen and F12 write a screenshot and reach the PC at no level,
+# nor does Alt+Enter's Enter; Esc ends it.
+if [ -x "$bin/keyprobe" ]; then
+  mkdir -p "$tmp/probe"
+  (cd "$tmp/probe" && exec env -i "${run_env[@]}" "$bin/keyprobe" >"$tmp/out" 2>"$tmp/err") &
+  demo=$!
+  win=""
+  for _ in $(seq 600); do
+    win=$(xdo search --onlyvisible --name '^keyprobe' 2>/dev/null | head -1)
+    [ -n "$win" ] && break
+    running || break
+    sleep 0.1
+  done
+  if [ -n "$win" ]; then
+    sleep 1
+    xdo windowfocus --sync "$win" 2>/dev/null
+    xdo key --delay 120 Up ctrl+c shift+F1 alt+x
+    xdo keydown Left; sleep 0.6; xdo keyup Left
+    xdo mousemove --window "$win" 300 150; sleep 0.3
+    xdo mousedown 1; sleep 0.3; xdo mouseup 1; sleep 0.3  # held across frames
+    # Alt+Enter last: the full screen moves the picture under the pointer.
+    xdo key --delay 120 Print F12 alt+Return; sleep 1.2
+    running && pass "Ctrl+C is a key for the program, not a stop" || fail "Ctrl+C stopped keyprobe"
+    xdo key Escape
+    finish 10
+    got=$(printf '\n%s\n' "$(cat "$tmp/err")")
+    # in_order LINE...: the lines of stderr in this order (others between).
+    in_order() {
+      printf '%s\n' "$got" | awk -v want="$(printf '%s\n' "$@")" '
+        BEGIN { n = split(want, w, "\n"); i = 1 }
+        i <= n && $0 == w[i] { i++ }
+        END { exit !(i > n) }'
+    }
+    [ "$status" = 0 ] && pass "keyprobe ends on Esc with status 0" || fail "keyprobe: status $status"
+    in_order "getch 0" "getch 72" "getch 3" "getch 0" "getch 84" "getch 0" "getch 45" &&
+      pass "Up, Ctrl+C, Shift+F1, Alt+X read as 0 72, 3, 0 84, 0 45" || fail "keys in the window; stderr:$got"
+    in_order "down E04B" "up E04B" && pass "a held Left and its release" || fail "held Left; stderr:$got"
+    in_order "mouse 200 41 0" "mouse 200 41 1" "mouse 200 41 0" &&
+      pass "the pointer and the left button are the mouse in picture pixels" || fail "mouse; stderr:$got"
+    in_order "tick 0" "tick 18" && pass "the tick runs" || fail "tick; stderr:$got"
+    if ! grep -Eq '^(down|up) (58|E037|1C)$' "$tmp/err" && ! in_order "getch 13"; then
+      pass "Print Screen, F12 and Alt+Enter's Enter reached the PC at no level"
+    else
+      fail "a reserved key reached the program; stderr:$got"
+    fi
+    shots=$(grep -c '^keyprobe: screenshot keyprobe-[0-9]*\(-[0-9]*\)\?\.png$' "$tmp/err")
+    files=$(ls "$tmp/probe" | grep -c '^keyprobe-[0-9].*\.png$')
+    ihdr=$(for f in "$tmp/probe"/keyprobe-*.png; do od -An -tx1 -j 16 -N 10 "$f" | tr -d ' \n'; echo; done | sort -u)
+    if [ "$shots" = 2 ] && [ "$files" = 2 ] && [ "$ihdr" = "00000140000000c80803" ]; then
+      pass "Print Screen and F12 each wrote a 320x200 indexed PNG and said so"
+    else
+      fail "screenshots: $shots lines, $files files, IHDR $ihdr; stderr:$got"
+    fi
+  else
+    fail "no keyprobe window"; finish 1
+  fi
+else
+  fail "no keyprobe program at $bin/keyprobe"
 fi
 
 # --- Another program's window and words are its own -----------------------------

@@ -35,7 +35,7 @@
 // screen, the hint speaks of taps and buttons and goes after a few seconds,
 // a tap on a hidden control or in the bars only shows the controls, a tap
 // ends a pause and is no key, and held upright the page says to turn it;
-// a program (pageprobe) reads the page's keys as make and break codes (Up
+// a program (keyprobe) reads the page's keys as make and break codes (Up
 // as 0 then 72, Ctrl+C as 3, Shift+F1 as 0 then 84, a held Left, its
 // repeat and release, a release at a lost focus, Pause and Alt+Enter at no
 // level), its mouse from the pointer and from a finger, and the tick, and
@@ -63,9 +63,9 @@ const pageUrl = pathToFileURL(pagePath).href;
 // A program that stops touching the PC after ten frames (tests/programs/stuck.cpp).
 const stuckUrl = pathToFileURL(join(dirname(pagePath), 'stuck.html')).href;
 // A program that prints what it reads from the keyboard, the mouse and the
-// tick (tests/programs/pageprobe.cpp), and its capture tool beside CAPTURE.
-const probeUrl = pathToFileURL(join(dirname(pagePath), 'pageprobe.html')).href;
-const probeCapture = join(dirname(capture), 'pageprobe-capture');
+// tick (tests/programs/keyprobe.cpp), and its capture tool beside CAPTURE.
+const probeUrl = pathToFileURL(join(dirname(pagePath), 'keyprobe.html')).href;
+const probeCapture = join(dirname(capture), 'keyprobe-capture');
 
 let passed = 0, failed = 0;
 function check(name, ok, detail = '') {
@@ -902,24 +902,25 @@ for (const [name, gesture] of Object.entries(gestures)) {
 }
 
 // --- The page's input, read by a program ---------------------------------------------------
-// pageprobe prints a line for each thing it reads (getch's values, the held
-// state of Left, int 33h's position and buttons, every 18th tick), which the
-// page's console shows. Each case is what a real browser's events give.
+// keyprobe prints a line for each thing it reads (getch's values, the held
+// state of the arrows and a few keys, int 33h's position and buttons, the
+// tick about once a second), which the page's console shows. Each case is
+// what a real browser's events give; it compares the lines it is about.
 async function openProbe(ctx) {
   const p = await ctx.newPage();
   const lines = [];
   p.on('console', (m) => lines.push(m.text()));
   await p.goto(probeUrl);
   const end = Date.now() + 15000;
-  while (!lines.includes('probe ready') && Date.now() < end) await sleep(100);
+  while (!lines.some((l) => l.startsWith('mouse')) && Date.now() < end) await sleep(100);
   await sleep(300);  // the picture is up and the page's thread has heard so
   return { p, lines };
 }
-// The probe's lines after the first `from` that are not ticks, once `count`
+// The probe's lines after the first `from` that match `about`, once `count`
 // of them are there (or 3 s have gone by).
-async function probeSaid(lines, from, count) {
+async function probeSaid(lines, from, count, about = /^getch/) {
   const end = Date.now() + 3000;
-  const said = () => lines.slice(from).filter((l) => !l.startsWith('tick'));
+  const said = () => lines.slice(from).filter((l) => about.test(l));
   while (said().length < count && Date.now() < end) await sleep(50);
   await sleep(150);  // nothing more comes
   return said();
@@ -928,28 +929,30 @@ async function probeSaid(lines, from, count) {
   const { p, lines } = await openProbe(context);
   const words = await p.textContent('#hint-how');
   check('the probe page starts, and its hint says the pointer is the mouse',
-        lines.includes('probe ready') && /The pointer over the picture is the mouse/.test(words) &&
+        lines.some((l) => l.startsWith('mouse')) && /The pointer over the picture is the mouse/.test(words) &&
         !/click on the picture is a key/.test(words), `${lines.slice(0, 3).join(' | ')}; ${words}`);
   const cases = [
-    ['Up', (k) => k.press('ArrowUp'), ['key 0', 'key 72']],
-    ['Ctrl+C', (k) => k.press('Control+c'), ['key 3']],
-    ['Shift+F1', (k) => k.press('Shift+F1'), ['key 0', 'key 84']],
-    ['a and Shift+A', async (k) => { await k.press('a'); await k.press('Shift+A'); }, ['key 97', 'key 65']],
+    ['Up', (k) => k.press('ArrowUp'), ['getch 0', 'getch 72']],
+    ['Ctrl+C', (k) => k.press('Control+c'), ['getch 3']],
+    ['Shift+F1', (k) => k.press('Shift+F1'), ['getch 0', 'getch 84']],
+    ['a and Shift+A', async (k) => { await k.press('a'); await k.press('Shift+A'); }, ['getch 97', 'getch 65']],
     ['a held Left, its repeat and its release', async (k) => {
       await k.down('ArrowLeft');
       await sleep(200);
       await k.down('ArrowLeft');  // the browser's auto-repeat: repeat set
       await sleep(200);
       await k.up('ArrowLeft');
-    }, ['key 0', 'key 75', 'left 1', 'key 0', 'key 75', 'left 0']],
+    }, ['getch 0', 'getch 75', 'down E04B', 'getch 0', 'getch 75', 'up E04B'], /^getch|E04B$/],
     ['Left held as the page loses the focus is released', async (k) => {
       await k.down('ArrowLeft');
       await sleep(200);
       await p.evaluate(() => window.dispatchEvent(new Event('blur')));
       await sleep(200);
       await k.up('ArrowLeft');
-    }, ['key 0', 'key 75', 'left 1', 'left 0']],
-    ['Pause, the key that plays on, and Alt+Enter twice reach no level', async (k) => {
+    }, ['getch 0', 'getch 75', 'down E04B', 'up E04B'], /^getch|E04B$/],
+    ['Pause, the key that plays on, Alt+Enter twice, the screenshot keys F12 and Print Screen reach no level', async (k) => {
+      await k.press('F12');
+      await k.press('PrintScreen');
       await k.press('Pause');
       await k.press('x');
       await k.press('Alt+Enter');
@@ -957,12 +960,12 @@ async function probeSaid(lines, from, count) {
       await k.press('Alt+Enter');
       await isFullscreen(p, false);
       await k.press('z');
-    }, ['key 122']],
+    }, ['getch 122']],
   ];
-  for (const [name, act, want] of cases) {
+  for (const [name, act, want, about] of cases) {
     const from = lines.length;
     await act(p.keyboard);
-    const got = await probeSaid(lines, from, want.length);
+    const got = await probeSaid(lines, from, want.length, about);
     check(`the page's keys: ${name}`, got.join() === want.join(), `got ${got.join()}, want ${want.join()}`);
   }
   // 1000x600: the picture is 800x600 from x = 100, 2.5 x 3 CSS pixels a
@@ -970,7 +973,7 @@ async function probeSaid(lines, from, count) {
   {
     const from = lines.length;
     await p.mouse.move(100 + 2.5 * 80 + 1, 3 * 50 + 1);
-    const moved = await probeSaid(lines, from, 1);
+    const moved = await probeSaid(lines, from, 1, /^mouse/);
     const overPicture = await p.evaluate(() => document.body.classList.contains('nocursor'));
     // Each button held for 100 ms, as a person clicks: the probe reads the
     // buttons once a frame (a press and release within one frame are counted
@@ -981,7 +984,7 @@ async function probeSaid(lines, from, count) {
       await p.mouse.up({ button });
       await sleep(100);
     }
-    const got = await probeSaid(lines, from, 5);
+    const got = await probeSaid(lines, from, 5, /^mouse/);
     const want = ['mouse 160 50 0', 'mouse 160 50 1', 'mouse 160 50 0', 'mouse 160 50 2', 'mouse 160 50 0'];
     check('the page\'s pointer is the mouse: its place in picture pixels and its buttons', got.join() === want.join(),
           `got ${got.join()}`);
@@ -991,7 +994,7 @@ async function probeSaid(lines, from, count) {
           moved.length > 0 && overPicture && !overBar, `over the picture ${overPicture}, over the bar ${overBar}`);
   }
   const ticks = lines.filter((l) => l.startsWith('tick')).map((l) => Number(l.split(' ')[1]));
-  check('the tick runs: every 18th tick is read in turn', ticks.length >= 3 && ticks.every((t, i) => t === 18 * (i + 1)),
+  check('the tick runs: every 18th tick is read in turn', ticks.length >= 3 && ticks.every((t, i) => t === 18 * i),
         ticks.join());
   await p.close();
 }
@@ -1003,20 +1006,20 @@ async function probeSaid(lines, from, count) {
   // CSS pixels a PC pixel; (195.5, 422.7) is column 160, row 100.
   let from = lines.length;
   await touches(p, [['touchStart', [[195.5, 422.7]], 100], ['touchEnd', [], 100]]);
-  const tap = await probeSaid(lines, from, 2);
+  const tap = await probeSaid(lines, from, 2, /^mouse/);
   from = lines.length;
   await touches(p, [['touchStart', [[195.5, 422.7]], 100], ['touchMove', [[244.25, 422.7]], 100], ['touchEnd', [], 100]]);
-  const swipe = await probeSaid(lines, from, 3);
+  const swipe = await probeSaid(lines, from, 3, /^mouse/);
   check('a finger is the mouse where the program uses it: a tap is the left button, and a finger moves it while down',
         tap.join() === 'mouse 320 100 1,mouse 320 100 0' &&
-        swipe.join() === 'mouse 320 100 1,mouse 400 100 1,mouse 400 100 0' && !lines.some((l) => l.startsWith('key')),
+        swipe.join() === 'mouse 320 100 1,mouse 400 100 1,mouse 400 100 0' && !lines.some((l) => l.startsWith('getch')),
         `tap ${tap.join()}; swipe ${swipe.join()}`);
   await p.close();
   await phoneProbe.close();
 }
 
 // The fragment's events and the same events in an input file opened on the
-// page give the trace `pageprobe-capture --input FILE --trace -` writes.
+// page give the trace `keyprobe-capture --input FILE --trace -` writes.
 {
   const events = [[30, 'press Up', '30:Up'], [40, 'press Ctrl+C', '40:Ctrl+C'], [50, 'press Shift+F1', '50:Shift+F1'],
                   [60, 'down Left', '60:down:Left'], [70, 'up Left', '70:up:Left'], [80, 'text "hi"', '80:text:hi'],
@@ -1024,12 +1027,12 @@ async function probeSaid(lines, from, count) {
                   [92, 'buttons none', '92:buttons:none'], [100, 'press Escape', '100:Escape']];
   const dir = spawnSync('mktemp', ['-d'], { encoding: 'utf8' }).stdout.trim();
   const file = join(dir, 'probe-input.txt');
-  writeFileSync(file, 'vgademo-input 1 program pageprobe toolkit 1.0.0\n# every kind of event\n' +
+  writeFileSync(file, 'vgademo-input 1 program keyprobe toolkit 1.0.0\n# every kind of event\n' +
                       events.map(([f, e]) => `${f} ${e}\n`).join(''));
-  // The probe prints on standard output too: the trace goes to a file.
+  // The trace to a file, apart from what the probe prints.
   const r = spawnSync(probeCapture, ['--input', file, '--trace', join(dir, 'want.tsv')], { cwd: dir, encoding: 'utf8' });
   const want = r.status === 0 ? readFileSync(join(dir, 'want.tsv'), 'utf8') : '';
-  check('pageprobe-capture plays the input file to Escape', r.status === 0 && want.split('\n').length > 100,
+  check('keyprobe-capture plays the input file to Escape', r.status === 0 && want.split('\n').length > 100,
         `status ${r.status}: ${r.stderr}`);
   const fragment = await pageTrace(probeUrl + '#trace=' + events.map((e) => e[2]).join(','));
   check('the fragment\'s events give the capture tool\'s trace of the same input file',
@@ -1058,13 +1061,13 @@ async function probeSaid(lines, from, count) {
         got.title === 'trace done' && got.text === want && got.save === 'probe-input.tsv',
         `${got.title} ${got.save} ${firstDifference(got.text, want)}`);
   const bad = join(dir, 'bad-input.txt');
-  writeFileSync(bad, 'vgademo-input 1 program pageprobe toolkit 1.0.0\n30 press NoSuchKey\n');
+  writeFileSync(bad, 'vgademo-input 1 program keyprobe toolkit 1.0.0\n30 press NoSuchKey\n');
   const wrong = join(dir, 'other-input.txt');
   writeFileSync(wrong, 'vgademo-input 1 program hello toolkit 1.0.0\n30 press Up\n');
   const badGot = await opened(bad), wrongGot = await opened(wrong, true);
   check('a bad input file opened, or one for another program dropped on the page, gives "trace error" and the line or the program',
         badGot.title === 'trace error' && /^bad-input\.txt: line 2: /.test(badGot.text) &&
-        wrongGot.title === 'trace error' && /'hello', not for 'pageprobe'/.test(wrongGot.text),
+        wrongGot.title === 'trace error' && /'hello', not for 'keyprobe'/.test(wrongGot.text),
         `${badGot.title} '${badGot.text}' | ${wrongGot.title} '${wrongGot.text}'`);
   // The demo: its key schedule spelled as events is the pinned run, and a
   // Left in place of each Space gives the capture tool's trace of the same.

@@ -11,7 +11,8 @@
 // the BIOS's business; text is always typed on the main keys.
 //
 // Pause (E1h 1Dh 45h, no break code) is not a key of this table: every
-// front end keeps it for itself, and no level of the PC sees it.
+// front end keeps it for itself, and no level of the PC sees it. The keys
+// the front ends keep are host::kReservedKeys (host/common/key_action.h).
 #pragma once
 #include <array>
 #include <cstdint>

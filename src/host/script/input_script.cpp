@@ -408,6 +408,7 @@ class PcInput : public InputTarget {
   void mouseMoveTo(int x, int y) override { pc::mouseMoveTo(x, y); }
   void mouseButtons(unsigned buttons) override { pc::mouseButtons(buttons); }
   void jumpTime(std::int64_t) override { ++jumpsIgnored; }
+  void releaseKeys() override { pc::releaseKeys(); }
 };
 
 }  // namespace

@@ -102,6 +102,9 @@ class InputTarget {
   virtual void mouseMoveTo(int x, int y) = 0;
   virtual void mouseButtons(unsigned buttons) = 0;
   virtual void jumpTime(std::int64_t ticks) = 0;
+  // Every key held goes up (the host's window lost the focus): the PC's
+  // pc::releaseKeys. A target that keeps no held state does nothing.
+  virtual void releaseKeys() {}
 };
 // The PC (pc::keyMake, ...). The PC has no call yet that moves its clock
 // on from outside, so a jump is counted (timeJumpsIgnored) and not applied.

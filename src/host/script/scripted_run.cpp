@@ -38,6 +38,7 @@ void ScriptedRun::Live::keyBreak(int scan, bool extended) { pcInput().keyBreak(s
 void ScriptedRun::Live::mouseMoveTo(int x, int y) { pcInput().mouseMoveTo(x, y); }
 void ScriptedRun::Live::mouseButtons(unsigned buttons) { pcInput().mouseButtons(buttons); }
 void ScriptedRun::Live::jumpTime(std::int64_t ticks) { pcInput().jumpTime(ticks); }
+void ScriptedRun::Live::releaseKeys() { pcInput().releaseKeys(); }
 
 void ScriptedRun::frame(const pc::Frame& f) {
   if (stopped_) return;

@@ -89,6 +89,7 @@ class ScriptedRun : public pc::Sink {
     void mouseMoveTo(int x, int y) override;
     void mouseButtons(unsigned buttons) override;
     void jumpTime(std::int64_t ticks) override;
+    void releaseKeys() override;
   } live_{this};
   TraceOut* trace_ = nullptr;
   TraceLines lines_;

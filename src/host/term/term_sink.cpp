@@ -9,6 +9,7 @@
 #include <cstring>
 #include <utility>
 
+#include "host/common/key_action.h"
 #include "host/term/term_signals.h"
 #include "host/term/term_tty.h"
 #include "host/posix/stop_signals.h"
@@ -107,9 +108,14 @@ void TermSink::readKeys() {
         // never release.
         toController(std::exchange(steps, {}));
         held_.forget();
-        pc::releaseKeys();
+        host::liveInput().releaseKeys();
       } else if (in.key.name == key::kInterrupt) {
         stop_ = true;  // reserved: no key for the PC at any level
+      } else if (reservedKey(in.key.name,
+                             {(in.key.mods & kShift) != 0, (in.key.mods & kCtrl) != 0, (in.key.mods & kAlt) != 0},
+                             FrontEndKind::Terminal) != Reserved::None) {
+        // The screenshot keys (F12, Shift+F12), press, repeat and release
+        // alike: the PC never sees them.
       } else {
         held_.feed(in.key, steps);
       }
@@ -163,8 +169,8 @@ void TermSink::suspend() {
   // The terminal's keyboard modes go with the restore: releases of the
   // keys held now will not come.
   held_.forget();
-  pc::releaseKeys();
-  if (mouseButtons_) pc::mouseButtons(mouseButtons_ = 0);
+  host::liveInput().releaseKeys();
+  if (mouseButtons_) host::liveInput().mouseButtons(mouseButtons_ = 0);
   if (clock_) clock_->pause();
   if (terminal_) {
     terminal_->cut(std::move(cut));

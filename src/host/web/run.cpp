@@ -88,12 +88,26 @@ class PageSink : public pc::Sink {
     unsigned id = k->scan | (k->extended ? 0x80u : 0u);
     if (down) {
       if (input_.size() >= kMaxQueuedInput) return;  // the host's repeat outran the frames
+      // The keys the page keeps for itself (host::kReservedKeys: the
+      // screenshot keys too, which the page's thread does not hold back)
+      // reach the PC at no level, with the modifiers held now.
+      if (!held_.test(id) && host::reservedKey(k->name, heldModifiers(), host::FrontEndKind::Page) != host::Reserved::None)
+        return;
       held_.set(id);
       input_.push_back({PageInput::Make, k->scan, k->extended});
     } else if (held_.test(id)) {
       held_.reset(id);
       input_.push_back({PageInput::Break, k->scan, k->extended});
     }
+  }
+
+  host::Modifiers heldModifiers() const {
+    auto held = [&](const char* name) {
+      const host::Key* m = host::findKey(name);
+      return held_.test(m->scan | (m->extended ? 0x80u : 0u));
+    };
+    return {held("LeftShift") || held("RightShift"), held("LeftCtrl") || held("RightCtrl"),
+            held("LeftAlt") || held("RightAlt")};
   }
 
   // The page lost the keyboard (another window, a hidden tab): every key

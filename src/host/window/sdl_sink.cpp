@@ -1,10 +1,14 @@
 #include "host/window/sdl_sink.h"
 
+#include <cstdio>
 #include <string_view>
 
 #include "host/common/key_action.h"
 #include "host/common/keys.h"
 #include "host/window/quiet_stderr.h"
+#include "host/common/program_name.h"
+#include "host/window/screenshot.h"
+#include "host/window/sdl_keys.h"
 #include "host/posix/stop_signals.h"
 
 namespace host {
@@ -16,42 +20,19 @@ constexpr int kEventsPerPump = 256;
 
 }  // namespace
 
-int keyCode(const SDL_Keysym& key) {
-  std::string_view name;  // the key's name in host::kPcKeys; none: code 0
-  char printable;
-  switch (key.sym) {
-    case SDLK_LSHIFT: case SDLK_RSHIFT: name = "Shift"; break;
-    case SDLK_LCTRL: case SDLK_RCTRL: name = "Control"; break;
-    case SDLK_LALT: case SDLK_RALT: name = "Alt"; break;
-    case SDLK_LGUI: case SDLK_RGUI: name = "Meta"; break;
-    case SDLK_MODE: name = "AltGraph"; break;
-    case SDLK_CAPSLOCK: name = "CapsLock"; break;
-    case SDLK_NUMLOCKCLEAR: name = "NumLock"; break;
-    case SDLK_SCROLLLOCK: name = "ScrollLock"; break;
-    case SDLK_RETURN: case SDLK_KP_ENTER: name = "Enter"; break;
-    case SDLK_ESCAPE: name = "Escape"; break;
-    case SDLK_BACKSPACE: name = "Backspace"; break;
-    case SDLK_TAB: name = "Tab"; break;
-    default:
-      if (key.sym >= ' ' && key.sym <= '~') {
-        // SDL names a key by its unshifted character; Shift and Caps Lock
-        // make the letters capitals as the BIOS does. Other shifted symbols
-        // depend on the keyboard layout, and the demo reads no key's value.
-        bool upper = ((key.mod & KMOD_SHIFT) != 0) != ((key.mod & KMOD_CAPS) != 0);
-        printable = char(upper && key.sym >= 'a' && key.sym <= 'z' ? key.sym - 'a' + 'A' : key.sym);
-        name = std::string_view(&printable, 1);
-      }
-      break;
-  }
-  return pcKeyCode(name);
+Modifiers modifiers(Uint16 mod) {
+  return {(mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0};
 }
 
-KeyPress press(const SDL_KeyboardEvent& e, int code) {
-  return {code, isPauseKey(e.keysym), isFullscreenToggle(e.keysym), e.repeat != 0};
-}
-
-bool isFullscreenToggle(const SDL_Keysym& key) {
-  return (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT) != 0;
+KeyPress press(const SDL_KeyboardEvent& e) {
+  const Key* k = keyForScancode(e.keysym.scancode);
+  bool pauseKey = e.keysym.scancode == SDL_SCANCODE_PAUSE;
+  Reserved r = reservedKey(pauseKey ? "Pause" : k ? k->name : "", modifiers(e.keysym.mod), FrontEndKind::Window);
+  KeyPress p{k && !isShiftKey(*k) ? 0 : -1, r == Reserved::Pause, r == Reserved::FullScreen, e.repeat != 0};
+  p.screenshot = r == Reserved::Screenshot;
+  p.gif = r == Reserved::Gif;
+  p.makeBreak = k != nullptr;  // a key the PC has none of goes nowhere
+  return p;
 }
 
 SdlSink::SdlSink() {
@@ -84,7 +65,9 @@ void SdlSink::modeSet(int mode) {
 
 void SdlSink::frame(const pc::Frame& f) {
   pumpEvents();
+  showHostPointer();
   window_.show(f.video, f.dac);  // nothing to do when it is the frame on screen
+  shownFrame_ = f.number;
 }
 
 void SdlSink::pumpEvents() {
@@ -99,9 +82,13 @@ void SdlSink::pumpEvents() {
   for (int n = 0; n < kEventsPerPump && !stop_ && !stopSignalled() &&
                   SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
        ++n) {
-    if (windowEvent(e) || e.type != SDL_KEYDOWN) continue;
-    int code = keyCode(e.key.keysym);
-    KeyAction act = keyAction(press(e.key, code), false);
+    if (windowEvent(e) || pointerEvent(e)) continue;
+    if (e.type == SDL_KEYUP) {
+      keyUp(e.key);
+      continue;
+    }
+    if (e.type != SDL_KEYDOWN) continue;
+    KeyAction act = keyAction(press(e.key), false);
     if (act == KeyAction::ToProgram || act == KeyAction::Pause) window_.setHint({});  // the person knows
     switch (act) {
       case KeyAction::FullScreen: ++toggles; break;
@@ -111,9 +98,8 @@ void SdlSink::pumpEvents() {
         toggles = 0;
         pauseUntilNextKey();
         break;
-      case KeyAction::ToProgram:
-        host::enterKey(code);  // a full buffer loses it, as the BIOS does
-        break;
+      case KeyAction::ToProgram: keyDown(e.key); break;
+      case KeyAction::Screenshot: screenshot(); break;
       default: break;
     }
   }
@@ -139,6 +125,7 @@ bool SdlSink::windowEvent(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
         window_.invalidate();
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releaseAll();
       return true;
     case SDL_RENDER_TARGETS_RESET:
       window_.invalidate();
@@ -164,9 +151,14 @@ void SdlSink::pauseUntilNextKey() {
   // the pause at once too.
   while (!resume && !stop_ && !stopSignalled()) {
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, 100) != 0 && !windowEvent(e) && e.type == SDL_KEYDOWN) {
-      switch (keyAction(press(e.key, keyCode(e.key.keysym)), true)) {
+    if (SDL_WaitEventTimeout(&e, 100) == 0 || windowEvent(e)) {
+      // nothing, or the window's own
+    } else if (e.type == SDL_KEYUP) {
+      keyUp(e.key);  // a key held since before the pause goes up
+    } else if (e.type == SDL_KEYDOWN) {
+      switch (keyAction(press(e.key), true)) {
         case KeyAction::FullScreen: window_.toggleFullscreen(); break;
+        case KeyAction::Screenshot: screenshot(); break;
         case KeyAction::Resume: resume = true; break;
         default: break;
       }
@@ -176,6 +168,79 @@ void SdlSink::pauseUntilNextKey() {
   window_.setPaused(false);
   speaker_.setFrequency(tone_);
   if (clock_) clock_->resume();
+}
+
+// A key goes down: its make code, and each of SDL's repeats another, the
+// keyboard's typematic repeat. A repeat of a key whose press the PC never
+// got (a reserved key's, Alt+Enter's Enter) stays the front end's.
+void SdlSink::keyDown(const SDL_KeyboardEvent& e) {
+  const Key* k = keyForScancode(e.keysym.scancode);
+  if (!k) return;
+  bool& held = held_[k->extended][k->scan];
+  if (e.repeat && !held) return;
+  held = true;
+  liveInput().keyMake(k->scan, k->extended);  // a full buffer loses the word, as the BIOS does
+}
+
+// A key goes up: its break code, only if the PC has its make. A reserved
+// key's release reaches the PC no more than its press did.
+void SdlSink::keyUp(const SDL_KeyboardEvent& e) {
+  const Key* k = keyForScancode(e.keysym.scancode);
+  if (!k || !std::exchange(held_[k->extended][k->scan], false)) return;
+  liveInput().keyBreak(k->scan, k->extended);
+}
+
+// The window lost the focus: the releases of the keys held now go to
+// another window, so every one goes up now, and the buttons too.
+void SdlSink::releaseAll() {
+  for (auto& side : held_) side.fill(false);
+  liveInput().releaseKeys();
+  if (buttons_) liveInput().mouseButtons(buttons_ = 0);
+}
+
+// The pointer over the picture, in its pixels, and its buttons (SDL's
+// left, right and middle: the driver's bits 0, 1 and 2). The position
+// goes first, so that a press counts where the pointer is.
+bool SdlSink::pointerEvent(const SDL_Event& e) {
+  int x, y;
+  switch (e.type) {
+    case SDL_MOUSEMOTION: x = e.motion.x, y = e.motion.y; break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: x = e.button.x, y = e.button.y; break;
+    default: return false;
+  }
+  int px, py;
+  if (window_.picturePoint(x, y, px, py, overPicture_) && (px != pointerX_ || py != pointerY_)) {
+    pointerX_ = px, pointerY_ = py;
+    liveInput().mouseMoveTo(px, py);
+  }
+  if (e.type != SDL_MOUSEMOTION) {
+    unsigned bit = e.button.button == SDL_BUTTON_LEFT ? 1u : e.button.button == SDL_BUTTON_RIGHT ? 2u
+                 : e.button.button == SDL_BUTTON_MIDDLE ? 4u : 0u;
+    unsigned now = e.type == SDL_MOUSEBUTTONDOWN ? buttons_ | bit : buttons_ & ~bit;
+    if (now != buttons_) liveInput().mouseButtons(buttons_ = now);
+  }
+  return true;
+}
+
+// The frame on screen into a picture file; the PC sees nothing of it, and
+// its time runs on as it would have.
+void SdlSink::screenshot() {
+  const ShownFrame& s = window_.onScreen();
+  if (!s.shown()) return;
+  std::string why;
+  std::string file = saveScreenshot("", programName(), shownFrame_, s.video(), s.dac(), why);
+  if (!file.empty()) std::fprintf(stderr, "%s: screenshot %s\n", programName().c_str(), file.c_str());
+  else std::fprintf(stderr, "%s: no screenshot: %s\n", programName().c_str(), why.c_str());
+}
+
+// The host's pointer is hidden over the picture while the program's own
+// cursor is drawn there.
+void SdlSink::showHostPointer() {
+  bool show = !(overPicture_ && pc::mouseCursorShown());
+  if (show == hostPointerShown_) return;
+  hostPointerShown_ = show;
+  SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
 }
 
 }  // namespace host

@@ -1,5 +1,5 @@
 // The window front end: the PC's display in an SDL window, the host's
-// keyboard into the PC's keyboard buffer, the speaker on the sound device.
+// keyboard and mouse into the PC, the speaker on the sound device.
 //
 // Everything happens on the PC's own thread, at the hand-over of each frame
 // (and at mode switches): the window's events are handled, the keys that
@@ -9,7 +9,9 @@
 #pragma once
 #include <SDL.h>
 
+#include <array>
 #include <mutex>
+#include <utility>
 
 #include "host/common/key_action.h"
 #include "host/common/regular_files.h"
@@ -21,15 +23,9 @@
 
 namespace host {
 
-// What a key press puts into the keyboard buffer: the key named as in
-// host::kPcKeys, and that table's code (-1 for a modifier alone).
-int keyCode(const SDL_Keysym& key);
-// Alt+Enter: the window's fullscreen switch, not a key for the demo.
-bool isFullscreenToggle(const SDL_Keysym& key);
-// The Pause key: the window's own pause, never a key for the demo.
-inline bool isPauseKey(const SDL_Keysym& key) { return key.sym == SDLK_PAUSE; }
-// A key press as host::keyAction takes it; `code` is keyCode's.
-KeyPress press(const SDL_KeyboardEvent& e, int code);
+// A key event as host::keyAction takes it: the key at its SDL scancode
+// (host/window/sdl_keys.h) and whether it is reserved (host::kReservedKeys).
+KeyPress press(const SDL_KeyboardEvent& e);
 
 class SdlSink : public pc::Sink {
  public:
@@ -77,6 +73,12 @@ class SdlSink : public pc::Sink {
   // end the pause, and the window is redrawn meanwhile. Returns at once
   // when the program is to end.
   void pauseUntilNextKey();
+  void keyDown(const SDL_KeyboardEvent& e);
+  void keyUp(const SDL_KeyboardEvent& e);
+  void releaseAll();
+  bool pointerEvent(const SDL_Event& e);  // the mouse's events: handled, true
+  void showHostPointer();
+  void screenshot();
 
   Window window_;
   Speaker speaker_;
@@ -85,6 +87,11 @@ class SdlSink : public pc::Sink {
   unsigned tone_ = 0;
   bool stop_ = false;
   int framesUnpumped_ = 0;
+  std::array<std::array<bool, 128>, 2> held_{};  // [extended][scan]: the keys whose make the PC has
+  unsigned buttons_ = 0;
+  std::uint64_t shownFrame_ = 0;  // the number of the frame on screen
+  int pointerX_ = -1000, pointerY_ = -1000;
+  bool overPicture_ = false, hostPointerShown_ = true;
 };
 
 }  // namespace host

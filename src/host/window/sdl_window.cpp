@@ -338,4 +338,18 @@ void Window::setHint(std::string hint) {
   if (window_) SDL_SetWindowTitle(window_, title().c_str());
 }
 
+bool Window::picturePoint(int x, int y, int& px, int& py, bool& inside) const {
+  if (!window_) return false;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  Area a = layoutFor(w, h).area;
+  if (a.w <= 0 || a.h <= 0) return false;
+  // Floor division: a point left of the area is left of pixel 0.
+  auto floorDiv = [](long long n, long long d) { return int(n >= 0 ? n / d : -((-n + d - 1) / d)); };
+  px = floorDiv((long long)(x - a.x) * 320, a.w);
+  py = floorDiv((long long)(y - a.y) * 200, a.h);
+  inside = px >= 0 && px < 320 && py >= 0 && py < 200;
+  return true;
+}
+
 }  // namespace host

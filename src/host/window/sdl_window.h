@@ -75,6 +75,13 @@ class Window {
   // What the window shows, as 0xRRGGBB pixels row after row, with its size;
   // false if it cannot be read back.
   bool readPixels(std::vector<std::uint32_t>& rgb, int& w, int& h);
+  // The picture's pixel under the window's point (x, y), in SDL's mouse
+  // coordinates: 0..319 and 0..199 inside the 4:3 area, beyond it outside
+  // (the mouse driver clamps); `inside` says which. False while no window
+  // is open.
+  bool picturePoint(int x, int y, int& px, int& py, bool& inside) const;
+  const ShownFrame& onScreen() const { return onScreen_; }
+  SDL_Window* handle() const { return window_; }
 
  private:
   bool openRenderer(bool onlyGpu);
