@@ -35,11 +35,18 @@
 // screen, the hint speaks of taps and buttons and goes after a few seconds,
 // a tap on a hidden control or in the bars only shows the controls, a tap
 // ends a pause and is no key, and held upright the page says to turn it;
+// a program (keyprobe) reads the page's keys as make and break codes (Up
+// as 0 then 72, Ctrl+C as 3, Shift+F1 as 0 then 84, a held Left, its
+// repeat and release, a release at a lost focus, Pause and Alt+Enter at no
+// level), its mouse from the pointer and from a finger, and the tick, and
+// the page hides its pointer over the picture while the program shows its
+// own; the fragment's events and an input file opened on the page give the
+// capture tool's trace of the same events;
 // nothing is logged as an error (nor the AudioContext's warning) and no
 // request leaves the page.
 import { spawnSync } from 'node:child_process';
 import { createServer } from 'node:http';
-import { readFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
@@ -55,6 +62,10 @@ const [pagePath, capture, assets] = process.argv.slice(2).map((p) => resolve(p))
 const pageUrl = pathToFileURL(pagePath).href;
 // A program that stops touching the PC after ten frames (tests/programs/stuck.cpp).
 const stuckUrl = pathToFileURL(join(dirname(pagePath), 'stuck.html')).href;
+// A program that prints what it reads from the keyboard, the mouse and the
+// tick (tests/programs/keyprobe.cpp), and its capture tool beside CAPTURE.
+const probeUrl = pathToFileURL(join(dirname(pagePath), 'keyprobe.html')).href;
+const probeCapture = join(dirname(capture), 'keyprobe-capture');
 
 let passed = 0, failed = 0;
 function check(name, ok, detail = '') {
@@ -81,7 +92,7 @@ let ownRequests = 0;
 let server = null;
 const isOwn = (url) => {
   const base = url.split('#')[0];
-  return base === pageUrl || base === stuckUrl || (server && base === server.url);
+  return base === pageUrl || base === stuckUrl || base === probeUrl || (server && base === server.url);
 };
 // Every context refuses what is not the page and watches its console.
 // The worker's script is a blob: URL made from the page's own text: Chromium
@@ -888,6 +899,191 @@ for (const [name, gesture] of Object.entries(gestures)) {
   check('a stuck program\'s #trace ends within 10 s of the stall with its line',
         got.title === 'trace error' && got.text === line && Date.now() - t0 < 20000,
         `${got.title} '${got.text}' after ${Date.now() - t0} ms`);
+}
+
+// --- The page's input, read by a program ---------------------------------------------------
+// keyprobe prints a line for each thing it reads (getch's values, the held
+// state of the arrows and a few keys, int 33h's position and buttons, the
+// tick about once a second), which the page's console shows. Each case is
+// what a real browser's events give; it compares the lines it is about.
+async function openProbe(ctx) {
+  const p = await ctx.newPage();
+  const lines = [];
+  p.on('console', (m) => lines.push(m.text()));
+  await p.goto(probeUrl);
+  const end = Date.now() + 15000;
+  while (!lines.some((l) => l.startsWith('mouse')) && Date.now() < end) await sleep(100);
+  await sleep(300);  // the picture is up and the page's thread has heard so
+  return { p, lines };
+}
+// The probe's lines after the first `from` that match `about`, once `count`
+// of them are there (or 3 s have gone by).
+async function probeSaid(lines, from, count, about = /^getch/) {
+  const end = Date.now() + 3000;
+  const said = () => lines.slice(from).filter((l) => about.test(l));
+  while (said().length < count && Date.now() < end) await sleep(50);
+  await sleep(150);  // nothing more comes
+  return said();
+}
+{
+  const { p, lines } = await openProbe(context);
+  const words = await p.textContent('#hint-how');
+  check('the probe page starts, and its hint says the pointer is the mouse',
+        lines.some((l) => l.startsWith('mouse')) && /The pointer over the picture is the mouse/.test(words) &&
+        !/click on the picture is a key/.test(words), `${lines.slice(0, 3).join(' | ')}; ${words}`);
+  const cases = [
+    ['Up', (k) => k.press('ArrowUp'), ['getch 0', 'getch 72']],
+    ['Ctrl+C', (k) => k.press('Control+c'), ['getch 3']],
+    ['Shift+F1', (k) => k.press('Shift+F1'), ['getch 0', 'getch 84']],
+    ['a and Shift+A', async (k) => { await k.press('a'); await k.press('Shift+A'); }, ['getch 97', 'getch 65']],
+    ['a held Left, its repeat and its release', async (k) => {
+      await k.down('ArrowLeft');
+      await sleep(200);
+      await k.down('ArrowLeft');  // the browser's auto-repeat: repeat set
+      await sleep(200);
+      await k.up('ArrowLeft');
+    }, ['getch 0', 'getch 75', 'down E04B', 'getch 0', 'getch 75', 'up E04B'], /^getch|E04B$/],
+    ['Left held as the page loses the focus is released', async (k) => {
+      await k.down('ArrowLeft');
+      await sleep(200);
+      await p.evaluate(() => window.dispatchEvent(new Event('blur')));
+      await sleep(200);
+      await k.up('ArrowLeft');
+    }, ['getch 0', 'getch 75', 'down E04B', 'up E04B'], /^getch|E04B$/],
+    ['Pause, the key that plays on, Alt+Enter twice, the screenshot keys F12 and Print Screen reach no level', async (k) => {
+      await k.press('F12');
+      await k.press('PrintScreen');
+      await k.press('Pause');
+      await k.press('x');
+      await k.press('Alt+Enter');
+      await isFullscreen(p, true);
+      await k.press('Alt+Enter');
+      await isFullscreen(p, false);
+      await k.press('z');
+    }, ['getch 122']],
+  ];
+  for (const [name, act, want, about] of cases) {
+    const from = lines.length;
+    await act(p.keyboard);
+    const got = await probeSaid(lines, from, want.length, about);
+    check(`the page's keys: ${name}`, got.join() === want.join(), `got ${got.join()}, want ${want.join()}`);
+  }
+  // 1000x600: the picture is 800x600 from x = 100, 2.5 x 3 CSS pixels a
+  // PC pixel; the driver's x is twice the column.
+  {
+    const from = lines.length;
+    await p.mouse.move(100 + 2.5 * 80 + 1, 3 * 50 + 1);
+    const moved = await probeSaid(lines, from, 1, /^mouse/);
+    const overPicture = await p.evaluate(() => document.body.classList.contains('nocursor'));
+    // Each button held for 100 ms, as a person clicks: the probe reads the
+    // buttons once a frame (a press and release within one frame are counted
+    // by the driver's 05h, not seen by 03h).
+    for (const button of ['left', 'right']) {
+      await p.mouse.down({ button });
+      await sleep(100);
+      await p.mouse.up({ button });
+      await sleep(100);
+    }
+    const got = await probeSaid(lines, from, 5, /^mouse/);
+    const want = ['mouse 160 50 0', 'mouse 160 50 1', 'mouse 160 50 0', 'mouse 160 50 2', 'mouse 160 50 0'];
+    check('the page\'s pointer is the mouse: its place in picture pixels and its buttons', got.join() === want.join(),
+          `got ${got.join()}`);
+    await p.mouse.move(50, 300);  // the black bar
+    const overBar = await p.evaluate(() => document.body.classList.contains('nocursor'));
+    check('the page\'s pointer hides over the picture while the program shows its cursor, not over the bars',
+          moved.length > 0 && overPicture && !overBar, `over the picture ${overPicture}, over the bar ${overBar}`);
+  }
+  const ticks = lines.filter((l) => l.startsWith('tick')).map((l) => Number(l.split(' ')[1]));
+  check('the tick runs: every 18th tick is read in turn', ticks.length >= 3 && ticks.every((t, i) => t === 18 * i),
+        ticks.join());
+  await p.close();
+}
+{
+  const phoneProbe = await newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true,
+                                        hasTouch: true });
+  const { p, lines } = await openProbe(phoneProbe);
+  // 390x844: the picture is 390 x 292.5 from y = 275.75, 1.21875 x 1.4625
+  // CSS pixels a PC pixel; (195.5, 422.7) is column 160, row 100.
+  let from = lines.length;
+  await touches(p, [['touchStart', [[195.5, 422.7]], 100], ['touchEnd', [], 100]]);
+  const tap = await probeSaid(lines, from, 2, /^mouse/);
+  from = lines.length;
+  await touches(p, [['touchStart', [[195.5, 422.7]], 100], ['touchMove', [[244.25, 422.7]], 100], ['touchEnd', [], 100]]);
+  const swipe = await probeSaid(lines, from, 3, /^mouse/);
+  check('a finger is the mouse where the program uses it: a tap is the left button, and a finger moves it while down',
+        tap.join() === 'mouse 320 100 1,mouse 320 100 0' &&
+        swipe.join() === 'mouse 320 100 1,mouse 400 100 1,mouse 400 100 0' && !lines.some((l) => l.startsWith('getch')),
+        `tap ${tap.join()}; swipe ${swipe.join()}`);
+  await p.close();
+  await phoneProbe.close();
+}
+
+// The fragment's events and the same events in an input file opened on the
+// page give the trace `keyprobe-capture --input FILE --trace -` writes.
+{
+  const events = [[30, 'press Up', '30:Up'], [40, 'press Ctrl+C', '40:Ctrl+C'], [50, 'press Shift+F1', '50:Shift+F1'],
+                  [60, 'down Left', '60:down:Left'], [70, 'up Left', '70:up:Left'], [80, 'text "hi"', '80:text:hi'],
+                  [90, 'move 100 50', '90:move:100:50'], [91, 'buttons left', '91:buttons:left'],
+                  [92, 'buttons none', '92:buttons:none'], [100, 'press Escape', '100:Escape']];
+  const dir = spawnSync('mktemp', ['-d'], { encoding: 'utf8' }).stdout.trim();
+  const file = join(dir, 'probe-input.txt');
+  writeFileSync(file, 'vgademo-input 1 program keyprobe toolkit 1.0.0\n# every kind of event\n' +
+                      events.map(([f, e]) => `${f} ${e}\n`).join(''));
+  // The trace to a file, apart from what the probe prints.
+  const r = spawnSync(probeCapture, ['--input', file, '--trace', join(dir, 'want.tsv')], { cwd: dir, encoding: 'utf8' });
+  const want = r.status === 0 ? readFileSync(join(dir, 'want.tsv'), 'utf8') : '';
+  check('keyprobe-capture plays the input file to Escape', r.status === 0 && want.split('\n').length > 100,
+        `status ${r.status}: ${r.stderr}`);
+  const fragment = await pageTrace(probeUrl + '#trace=' + events.map((e) => e[2]).join(','));
+  check('the fragment\'s events give the capture tool\'s trace of the same input file',
+        fragment.title === 'trace done' && fragment.text === want, fragment.title + ' ' + firstDifference(fragment.text, want));
+  // Opened with the control, or (drop) dropped on the page.
+  const opened = async (path, drop = false) => {
+    const { p } = await openProbe(context);
+    await p.mouse.move(900, 20);  // the controls show
+    if (drop) {
+      await p.evaluate(([name, text]) => {
+        const dt = new DataTransfer();
+        dt.items.add(new File([text], name));
+        document.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+      }, [path.split('/').pop(), readFileSync(path, 'utf8')]);
+    } else {
+      await p.setInputFiles('#input-file', path);
+    }
+    await p.waitForFunction(() => document.title.startsWith('trace '), null, { timeout: 60000 });
+    const got = { title: await p.title(), text: await p.textContent('#trace'),
+                  save: await p.evaluate(() => { const a = document.getElementById('trace-save'); return a.hidden ? '' : a.download; }) };
+    await p.close();
+    return got;
+  };
+  const got = await opened(file);
+  check('an input file opened on the page gives the capture tool\'s trace, offered to save',
+        got.title === 'trace done' && got.text === want && got.save === 'probe-input.tsv',
+        `${got.title} ${got.save} ${firstDifference(got.text, want)}`);
+  const bad = join(dir, 'bad-input.txt');
+  writeFileSync(bad, 'vgademo-input 1 program keyprobe toolkit 1.0.0\n30 press NoSuchKey\n');
+  const wrong = join(dir, 'other-input.txt');
+  writeFileSync(wrong, 'vgademo-input 1 program hello toolkit 1.0.0\n30 press Up\n');
+  const badGot = await opened(bad), wrongGot = await opened(wrong, true);
+  check('a bad input file opened, or one for another program dropped on the page, gives "trace error" and the line or the program',
+        badGot.title === 'trace error' && /^bad-input\.txt: line 2: /.test(badGot.text) &&
+        wrongGot.title === 'trace error' && /'hello', not for 'keyprobe'/.test(wrongGot.text),
+        `${badGot.title} '${badGot.text}' | ${wrongGot.title} '${wrongGot.text}'`);
+  // The demo: its key schedule spelled as events is the pinned run, and a
+  // Left in place of each Space gives the capture tool's trace of the same.
+  const defaultRun = nativeTrace(null);
+  const spaces = await pageTrace(pageUrl + '#trace=700:Space,2600:Space');
+  check('the demo\'s #trace=700:Space,2600:Space is the default run', spaces.title === 'trace done' &&
+        spaces.text === defaultRun, firstDifference(spaces.text, defaultRun));
+  const leftFile = join(dir, 'lefts.txt');
+  writeFileSync(leftFile, 'vgademo-input 1 program vgademo toolkit 1.0.0\n700 press Left\n2600 press Left\n');
+  const leftWant = spawnSync(capture, ['--input', leftFile, '--trace', '-'],
+                             { cwd: assets, encoding: 'utf8', maxBuffer: 1 << 28 }).stdout;
+  const lefts = await pageTrace(pageUrl + '#trace=700:Left,2600:Left');
+  check('the demo\'s #trace=700:Left,2600:Left is the capture tool\'s trace of the same input file',
+        lefts.title === 'trace done' && lefts.text === leftWant && leftWant.length > 0,
+        `${lefts.title} ${firstDifference(lefts.text, leftWant)}`);
+  spawnSync('rm', ['-rf', dir]);
 }
 
 // --- What the whole session showed -------------------------------------------------------

@@ -30,6 +30,14 @@ void web_trace_done(const char* text, int ok);
 // The page's URL fragment as UTF-8: its length in bytes; with `size` more
 // than that, also the bytes and a terminating NUL into `buf`.
 int web_fragment(char* buf, int size);
+// An input file opened on the page for a trace: its size in bytes (0: none,
+// the fragment says what to run); with `size` at least that, also its
+// bytes into `buf`: the file's name, a NUL, its contents.
+int web_input_file(char* buf, int size);
+// From this frame on the program uses the mouse driver (inUse 1: clicks
+// and taps are its mouse's, not a space) and shows its cursor (shown 1: the
+// page's own pointer hides over the picture).
+void web_mouse(int inUse, int shown);
 // The program starts: the page's thread watches it from now on, and tells
 // `stallLine` (a trace: as the trace's result) when the program has gone 5 s
 // without a sign of life (web_alive) while it should run, then replaces the

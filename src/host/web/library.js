@@ -35,6 +35,17 @@ mergeInto(LibraryManager.library, {
     return n;
   },
 
+  web_input_file: function (buf, size) {
+    var bytes = pageInputFile;
+    if (!bytes) return 0;
+    if (buf && size >= bytes.length) HEAPU8.set(bytes, buf);
+    return bytes.length;
+  },
+
+  web_mouse: function (inUse, shown) {
+    postMessage({ type: 'mouse', inUse: inUse !== 0, shown: shown !== 0 });
+  },
+
   web_watch: function (line, tracing, rules) {
     postMessage({ type: 'watch', line: UTF8ToString(line), tracing: tracing !== 0, keyRules: UTF8ToString(rules) });
   },

@@ -38,6 +38,7 @@ var pageScreen = document.getElementById('screen');
 var pageOnThread = /HeadlessChrome/.test(navigator.userAgent) && !navigator.webdriver;
 var pageWorker = pageStartWorker();
 var pageWorkerGone = false;  // terminated: Play again starts a new one
+var pageInputBytes = null;  // an input file to trace: its name, a NUL, its bytes
 function pageStartWorker() {
   var init = { name: document.getElementById('program').dataset.name, fragment: pageFragment, timeOrigin: performance.timeOrigin, hidden: document.hidden,
                onThread: pageOnThread, record: Number(window.pageRecordFrames) || 0,
@@ -48,7 +49,7 @@ function pageStartWorker() {
                                          { type: 'text/javascript' }));
   var worker = new Worker(url);
   var canvas = pageScreen.transferControlToOffscreen();
-  worker.postMessage({ type: 'canvas', canvas: canvas, size: pageSize() }, [canvas]);
+  worker.postMessage({ type: 'canvas', canvas: canvas, size: pageSize(), input: pageInputBytes }, [canvas]);
   worker.onmessage = function (e) {
     if (url) URL.revokeObjectURL(url);  // the worker has its script
     url = null;
@@ -124,7 +125,7 @@ function pageStartOnThread(init, text) {
       if (inbox) later(inbox, m);
     },
   };
-  thread.postMessage({ type: 'canvas', canvas: pageScreen, size: pageSize() });
+  thread.postMessage({ type: 'canvas', canvas: pageScreen, size: pageSize(), input: pageInputBytes });
   return thread;
 }
 
@@ -137,6 +138,14 @@ function pageMessage(m) {
       if (m.tracing && !pageTracing) pageStartTrace();
       break;
     case 'alive': break;
+    case 'mouse':
+      pageCursorShown = m.shown;
+      if (pageCursorAt) pageCursorOver(pageCursorAt[0], pageCursorAt[1]);
+      if (m.inUse !== pageMouseInUse) {
+        pageMouseInUse = m.inUse;
+        pageUpdateWords();
+      }
+      break;
     case 'mode': pageMode(m); break;
     case 'speaker': pageSpeaker(m.hz); break;
     case 'trace':
@@ -343,10 +352,12 @@ function pageSpeaker(hz) {
 }
 
 // --- The keyboard ---------------------------------------------------------------------------
-// What a key press puts into the PC's keyboard buffer: the code of the
-// key's name in pageKeyCodes, the PC's key table that the build writes in
-// front of this script (src/host/common/keys.h); 0 for a key not in it,
-// -1 for a modifier key alone, which the BIOS never buffers.
+// The kind of key a press is, for what it does (pageKeyAction) and whether
+// it counts as the visitor acting: the code of the key's name in
+// pageKeyCodes, which the build writes from the PC's key table in front of
+// this script (src/host/common/keys.h); 0 for a key of no character, -1
+// for a modifier key alone. What reaches the PC is the key's position
+// (e.code), found in the same table on the program's side.
 function pageKeyCode(e) {
   return Object.prototype.hasOwnProperty.call(pageKeyCodes, e.key) ? pageKeyCodes[e.key] : 0;
 }
@@ -362,6 +373,15 @@ function pageKeyAction(code, pauseKey, fullScreen, repeat) {
   return pageKeyActions[Number(pageKeyRules.charAt(i)) || 0];
 }
 
+// Each key goes to the PC as the keyboard sent it: its make code when it
+// goes down, again for each of the browser's repeats (the keyboard's
+// typematic repeat), its break code when it comes up, found by the key's
+// position (KeyboardEvent.code) in the PC's key table, on the program's
+// side (web_key); so Ctrl+C is the Ctrl key's make and then C's, which the
+// BIOS turns into 3. Modifiers go too (the BIOS keeps the shift state),
+// except while paused. The keys the page keeps for itself (Pause, and the
+// Enter of Alt+Enter) reach the PC at no level: their make is never sent,
+// and the program's side sends a break only for a key it got the make of.
 document.addEventListener('keydown', function (e) {
   if (pageTracing) return;
   pageUnlockAudio(e);
@@ -377,14 +397,42 @@ document.addEventListener('keydown', function (e) {
   if (!full && pagePaused && (e.key === 'Tab' || pageOnControl(e.target) && (e.key === 'Enter' || e.key === ' '))) return;
   var action = pageKeyAction(code, e.key === 'Pause', full, e.repeat);
   if (full) e.preventDefault();
-  if (action === 'none') return;
-  // The browser keeps its shortcuts and function keys; Tab, Space,
-  // Backspace and the arrows would otherwise move focus or scroll.
-  if (!e.ctrlKey && !e.metaKey && !/^F\d+$/.test(e.key)) e.preventDefault();
+  var toPc = action === 'program' || action === 'none' && code < 0 && !pagePaused;
+  if (action === 'none' && !toPc) return;
+  if (!pageBrowserKeeps(e)) e.preventDefault();
   if (action === 'full') pageToggleFullscreen();
   else if (action === 'pause') pageSetPaused(true);  // the BIOS's, never the PC's key
   else if (action === 'resume') pageSetPaused(false);
-  else pageWorker.postMessage({ type: 'key', code: code });
+  else pageWorker.postMessage({ type: 'key', code: e.code, down: true });
+});
+document.addEventListener('keyup', function (e) {
+  if (pageTracing || !pageShowing) return;
+  pageWorker.postMessage({ type: 'key', code: e.code, down: false });
+});
+
+// The browser keeps the shortcuts a visitor needs to leave or mend the page
+// (it may also give the key to the PC): with the Meta key, F5 and Ctrl+R
+// (reload), F11 (full screen), F12 and Ctrl+Shift+I or J (the developer
+// tools), Ctrl+W, Ctrl+T, Ctrl+N, Ctrl+Q, Ctrl+L, Ctrl+Tab, Ctrl+PageUp and
+// Ctrl+PageDown (tabs, windows, the address bar). Every other key is the
+// program's alone: Ctrl+C copies nothing, Ctrl+S saves nothing, Space and
+// the arrows do not scroll, Tab does not move the focus.
+function pageBrowserKeeps(e) {
+  if (e.metaKey || e.code === 'F5' || e.code === 'F11' || e.code === 'F12') return true;
+  if (!e.ctrlKey) return false;
+  if (e.shiftKey && (e.code === 'KeyI' || e.code === 'KeyJ')) return true;
+  return ['KeyR', 'KeyW', 'KeyT', 'KeyN', 'KeyQ', 'KeyL', 'Tab', 'PageUp', 'PageDown'].indexOf(e.code) >= 0;
+}
+
+// The page lost the keyboard (another window has it, the tab is hidden): no
+// key-up will come for the keys held, so every one is released, and the
+// mouse's buttons with them; no program sees a stuck key.
+function pageReleaseKeys() {
+  if (!pageTracing) pageWorker.postMessage({ type: 'release' });
+}
+window.addEventListener('blur', pageReleaseKeys);
+document.addEventListener('visibilitychange', function () {
+  if (document.hidden) pageReleaseKeys();
 });
 document.addEventListener('pointerdown', pageUnlockAudio);
 document.addEventListener('pointerup', pageUnlockAudio);
@@ -411,7 +459,11 @@ document.addEventListener('pointerdown', function (e) {
   pageLastPointer = e.pointerType || 'mouse';
   if (pageTouch() !== was) pageUpdateWords();
   pageControlsWereShown = !pageControls.hidden;
-  if (pageTracing || !e.isPrimary || e.button > 0) return;  // the mouse's other buttons are no key
+  if (pageTracing || !e.isPrimary) return;
+  if (e.button > 0) {  // the mouse's other buttons are no key, but the mouse's
+    if (pageShowing && !pagePaused && pageInPicture(e.clientX, e.clientY)) pagePointer(e, false);
+    return;
+  }
   var on = e.target.closest ? e.target : null;
   if (on && on.closest('button')) return;  // the controls' own
   var touch = pageLastPointer !== 'mouse';
@@ -420,8 +472,54 @@ document.addEventListener('pointerdown', function (e) {
   if (touch || beside) pageShowControls();
   if (beside || on && on.closest('#hint')) return;
   if (pagePaused) pageSetPaused(false);
-  else pageWorker.postMessage({ type: 'key', code: 32 });
+  else pagePointer(e, true);
 });
+
+// The pointer over the picture is the PC's mouse: its place in picture
+// pixels (the picture's 4:3 area on the page to 320x200) and its buttons
+// (a finger down is the left button), sent as it moves over the picture,
+// as a button goes down or up, and while a button is held wherever it is
+// (the place then at the picture's nearest edge). The program's side gives
+// them to the mouse driver once the program has called it (int 33h);
+// until then a press on the picture (`tap`) is a key, a space, and a move
+// only sets the place the driver starts from.
+var pagePointerDown = false;  // buttons sent as down
+var pagePointerLast = [0, 0];
+function pagePointer(e, tap) {
+  var a = pageArea();
+  var x = Math.floor((e.clientX - a.x) * 320 / a.w), y = Math.floor((e.clientY - a.y) * 200 / a.h);
+  pagePointerLast = [x, y];
+  var buttons = e.buttons & 7;
+  if (e.type === 'pointerdown' && buttons === 0) buttons = 1;  // a pen or finger may report none yet
+  pagePointerDown = buttons !== 0;
+  pageWorker.postMessage({ type: 'pointer', x: x, y: y, buttons: buttons, tap: tap });
+}
+document.addEventListener('pointermove', function (e) {
+  pageCursorOver(e.clientX, e.clientY);
+  if (pageTracing || !pageShowing || pagePaused || !e.isPrimary) return;
+  if (pagePointerDown || pageInPicture(e.clientX, e.clientY)) pagePointer(e, false);
+});
+document.addEventListener('pointerup', function (e) {
+  if (pageTracing || !pageShowing || !e.isPrimary || !pagePointerDown) return;
+  pagePointer(e, false);
+});
+document.addEventListener('pointercancel', function (e) {
+  if (pageTracing || !pageShowing || !e.isPrimary || !pagePointerDown) return;
+  pagePointerDown = false;
+  pageWorker.postMessage({ type: 'pointer', x: pagePointerLast[0], y: pagePointerLast[1], buttons: 0, tap: false });
+});
+
+// While the program shows the mouse driver's cursor (drawn in the picture),
+// the page's own pointer hides over the picture, and shows over the bars
+// and the controls.
+var pageCursorShown = false;
+var pageMouseInUse = false;  // the program has called the mouse driver
+var pageCursorAt = null;
+function pageCursorOver(x, y) {
+  pageCursorAt = [x, y];
+  var hide = pageCursorShown && pageShowing && pageInPicture(x, y) && !pageOverControls(x, y);
+  document.body.classList.toggle('nocursor', hide);
+}
 document.addEventListener('contextmenu', function (e) {
   e.preventDefault();
 });
@@ -476,10 +574,13 @@ function pageTouch() {
 function pageUpdateWords() {
   var touch = pageTouch();
   var resume = touch ? 'a tap on the picture plays on' : 'any key or a click plays on';
+  // A program that uses the mouse gets clicks and taps as its mouse's.
+  var tap = pageMouseInUse ? ' A finger on the picture is the mouse' : ' A tap on the picture is a key';
+  var click = pageMouseInUse ? ' The pointer over the picture is the mouse.' : ' A click on the picture is a key too.';
   pageHintHow.textContent = touch
-    ? ' A tap on the picture is a key; a tap beside it shows the buttons. Pause: \u275a\u275a at the top right, then ' +
+    ? tap + '; a tap beside it shows the buttons. Pause: \u275a\u275a at the top right, then ' +
       resume + '. Full screen: the button beside it.'
-    : ' A click on the picture is a key too. Pause: the Pause key or \u275a\u275a at the top right, then ' +
+    : click + ' Pause: the Pause key or \u275a\u275a at the top right, then ' +
       resume + '. Full screen: Alt+Enter or the button beside \u275a\u275a.';
   pageHintPaused.textContent = 'Paused: ' + resume + (touch ? '.' : '; Tab reaches the buttons.');
   var label = pagePaused ? 'Play' : 'Pause (then ' + resume + ')';
@@ -625,6 +726,7 @@ function pageTraceDone(text, ok) {
   pageTraceText.textContent = text;
   pageTraceText.hidden = false;
   document.title = ok ? 'trace done' : 'trace error';
+  if (ok) pageOfferTrace(text);
 }
 
 function pageStartTrace() {
@@ -633,4 +735,87 @@ function pageStartTrace() {
   pageHint.hidden = true;
   pageControls.hidden = true;
   document.body.className = 'trace';
+}
+
+// --- Input files -----------------------------------------------------------------------------
+// An input file (the capture tool's --input format, docs/capture.md),
+// opened with the control beside full screen or dropped on the page, is
+// played as the trace is: the program from power-on on the virtual clock,
+// the file's events at their frames and no other key, as
+// `NAME-capture --input FILE --trace -` plays it; the page then shows that
+// trace as #trace does (title "trace done", or "trace error" with the
+// capture tool's message for a bad file or one made for another program)
+// and offers it as a file to save. The run in progress is ended for it
+// and a new worker gets the file; Play again is not offered (reloading the
+// page plays the program again).
+var pageInputControl = document.getElementById('input-file');
+var pageTraceSave = document.getElementById('trace-save');
+document.getElementById('open').addEventListener('click', function (e) {
+  if (pageMeant(e)) pageInputControl.click();
+});
+pageInputControl.addEventListener('change', function () {
+  if (pageInputControl.files.length > 0) pageRunInputFile(pageInputControl.files[0]);
+});
+document.addEventListener('dragover', function (e) {
+  if (pageOnThread || pageTracing || !e.dataTransfer || [].indexOf.call(e.dataTransfer.types, 'Files') < 0) return;
+  e.preventDefault();  // a file may be dropped here
+  e.dataTransfer.dropEffect = 'copy';
+});
+document.addEventListener('drop', function (e) {
+  e.preventDefault();  // never opened by the browser in place of the page
+  var files = e.dataTransfer ? e.dataTransfer.files : null;
+  if (!pageOnThread && !pageTracing && files && files.length > 0) pageRunInputFile(files[0]);
+});
+
+// An input file is text of a line per event; one larger than this is no
+// input file, and is refused before it is read.
+var pageInputLimit = 64 << 20;
+function pageRunInputFile(file) {
+  if (pageOnThread || pageTracing) return;
+  var refuse = function (why) {
+    pageWatch = null;
+    pageWorker.terminate();
+    pageWorkerGone = true;
+    pageSpeaker(0);
+    pageShowing = false;
+    pageStartTrace();
+    pageTraceDone(file.name + ': ' + why, false);
+  };
+  if (file.size > pageInputLimit) {
+    refuse('too large for an input file (' + file.size + ' bytes, at most ' + pageInputLimit + ')');
+    return;
+  }
+  file.arrayBuffer().then(function (contents) {
+    var name = new TextEncoder().encode(file.name.replace(/\0/g, ''));
+    var bytes = new Uint8Array(name.length + 1 + contents.byteLength);
+    bytes.set(name, 0);
+    bytes.set(new Uint8Array(contents), name.length + 1);
+    pageInputBytes = bytes;
+    pageTraceName = file.name.replace(/\.[^.]*$/, '') + '.tsv';
+    pageWatch = null;
+    pageWorker.terminate();
+    pageSpeaker(0);
+    pageShowing = false;
+    pageEnd.hidden = true;
+    pageSetPaused(false);
+    var fresh = pageScreen.cloneNode(false);  // the old worker had the canvas
+    pageScreen.replaceWith(fresh);
+    pageScreen = fresh;
+    pageWorkerGone = false;
+    pageWorker = pageStartWorker();
+  }, function (e) {
+    refuse('cannot be read: ' + e);
+  });
+}
+
+// The trace of an input file, to save: a link under the trace's text.
+var pageTraceName = 'trace.tsv';
+var pageTraceUrl = null;
+function pageOfferTrace(text) {
+  if (!pageInputBytes) return;
+  if (pageTraceUrl) URL.revokeObjectURL(pageTraceUrl);
+  pageTraceUrl = URL.createObjectURL(new Blob([text], { type: 'text/tab-separated-values' }));
+  pageTraceSave.href = pageTraceUrl;
+  pageTraceSave.download = pageTraceName;
+  pageTraceSave.hidden = false;
 }

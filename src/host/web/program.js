@@ -339,6 +339,19 @@ function pagePlayAgain() {
 }
 
 // --- What the page's thread sends -----------------------------------------------------------
+// An input file to run as the trace (the page was given one): its name, a
+// NUL and its bytes, from the first message.
+var pageInputFile = null;
+
+// A key's KeyboardEvent.code into the program's memory for web_key.
+var pageKeyName = 0;  // 32 bytes in the program's memory
+function pageKey(code, down) {
+  if (typeof code !== 'string' || lengthBytesUTF8(code) > 31) return;  // no key of the PC's table
+  if (!pageKeyName) pageKeyName = _malloc(32);
+  stringToUTF8(code, pageKeyName, 32);
+  Module['_web_key'](pageKeyName, down ? 1 : 0);
+}
+
 var pageCanvasArrived = new Promise(function (resolve) {
   onmessage = function (e) {
     var m = e.data;
@@ -347,6 +360,7 @@ var pageCanvasArrived = new Promise(function (resolve) {
         pageCanvas = m.canvas;
         pageScreenContext = pageCanvas.getContext('2d', { alpha: false });
         pageSize = m.size;
+        if (m.input) pageInputFile = m.input;
         resolve();
         break;
       case 'size':
@@ -363,8 +377,14 @@ var pageCanvasArrived = new Promise(function (resolve) {
       case 'hidden':  // hidden or paused: the PC stands still
         pageVisibility(m.hidden);
         break;
-      case 'key':
-        if (pageShowing) Module['_web_key'](m.code);
+      case 'key':  // a key down (or its repeat) or up, by its KeyboardEvent.code
+        if (pageShowing) pageKey(m.code, m.down);
+        break;
+      case 'release':  // the page lost the keyboard: no key stays held
+        if (pageShowing) Module['_web_release_keys']();
+        break;
+      case 'pointer':  // in picture pixels
+        if (pageShowing) Module['_web_pointer'](m.x | 0, m.y | 0, m.buttons | 0, m.tap ? 1 : 0);
         break;
       case 'again':
         pagePlayAgain();

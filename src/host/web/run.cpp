@@ -37,19 +37,36 @@ namespace {
 
 // --- Real time ---------------------------------------------------------------------
 
-// Keys wait here from the moment the browser reports them to the next frame
-// start, as in the window front end; a person cannot type more.
-constexpr std::size_t kMaxQueuedKeys = 64;
+// The page's input waits here from the moment the browser reports it to the
+// next frame start, as in the window front end, and goes into the PC there
+// through host::liveInput(). A person cannot press more keys than this
+// between two frames; pointer moves in a row count as one (the last), and a
+// key's release is never dropped, so that no key stays held.
+constexpr std::size_t kMaxQueuedInput = 64;
+
+struct PageInput {
+  enum Kind { Make, Break, Move, Buttons, Tap };
+  Kind kind;
+  int scan = 0;
+  bool extended = false;
+  int x = 0, y = 0;
+  unsigned buttons = 0;
+};
 
 class PageSink : public pc::Sink {
  public:
   void modeSet(int mode) override {
-    takeKeys();
+    takeInput();
     web_mode(mode);
   }
   void frame(const pc::Frame& f) override {
     web_alive();
-    takeKeys();
+    takeInput();
+    // The page's pointer hides over the picture while the driver draws its
+    // own, and its words on clicks and taps follow whether the program
+    // uses the mouse.
+    int mouse = (pc::mouseInUse() ? 1 : 0) | (pc::mouseCursorShown() ? 2 : 0);
+    if (mouse != mouse_) web_mouse((mouse_ = mouse) & 1, mouse >> 1);
     // Only the rows that look different need drawing again; none (a still
     // picture) leaves the page nothing to draw.
     std::bitset<200> differ = shown_.update(f.video, f.dac);
@@ -59,8 +76,69 @@ class PageSink : public pc::Sink {
   }
   void speaker(unsigned hz) override { web_speaker(hz); }
 
-  void key(int code) {
-    if (keys_.size() < kMaxQueuedKeys) keys_.push_back(code);
+  // A key went down (again, for the host's repeat: another make) or up,
+  // named by the browser's KeyboardEvent.code; a code the PC's table does
+  // not have (Pause, a key of no PC position) is nothing. A break is given
+  // only for a key the PC was given the make of: a key held when the run
+  // began, or swallowed by the page (the key that ends a pause, the Enter
+  // of Alt+Enter), leaves no break behind either.
+  void key(const char* code, bool down) {
+    const host::Key* k = host::findKeyByCode(code);
+    if (!k) return;
+    unsigned id = k->scan | (k->extended ? 0x80u : 0u);
+    if (down) {
+      if (input_.size() >= kMaxQueuedInput) return;  // the host's repeat outran the frames
+      // The keys the page keeps for itself (host::kReservedKeys: the
+      // screenshot keys too, which the page's thread does not hold back)
+      // reach the PC at no level, with the modifiers held now.
+      if (!held_.test(id) && host::reservedKey(k->name, heldModifiers(), host::FrontEndKind::Page) != host::Reserved::None)
+        return;
+      held_.set(id);
+      input_.push_back({PageInput::Make, k->scan, k->extended});
+    } else if (held_.test(id)) {
+      held_.reset(id);
+      input_.push_back({PageInput::Break, k->scan, k->extended});
+    }
+  }
+
+  host::Modifiers heldModifiers() const {
+    auto held = [&](const char* name) {
+      const host::Key* m = host::findKey(name);
+      return held_.test(m->scan | (m->extended ? 0x80u : 0u));
+    };
+    return {held("LeftShift") || held("RightShift"), held("LeftCtrl") || held("RightCtrl"),
+            held("LeftAlt") || held("RightAlt")};
+  }
+
+  // The page lost the keyboard (another window, a hidden tab): every key
+  // it holds is released, and the mouse's buttons, as no key-up or
+  // button-up will come for them.
+  void releaseAll() {
+    for (unsigned id = 0; id < held_.size(); ++id)
+      if (held_.test(id)) input_.push_back({PageInput::Break, int(id & 0x7F), (id & 0x80) != 0});
+    held_.reset();
+    input_.push_back({PageInput::Buttons, 0, false, 0, 0, 0});
+  }
+
+  // The pointer over the picture at picture pixel (x, y), its buttons
+  // (bit 0 left, 1 right, 2 middle: a finger down is the left). `tap`: the
+  // main button or a finger has just come down on the picture, which for a
+  // program that does not use the mouse is a key, a space.
+  void pointer(int x, int y, unsigned buttons, bool tap) {
+    x = std::clamp(x, 0, 319);
+    y = std::clamp(y, 0, 199);
+    buttons &= 7u;
+    std::size_t n = input_.size();
+    if (!tap && n >= 2 && input_[n - 2].kind == PageInput::Move && input_[n - 1].kind == PageInput::Buttons &&
+        input_[n - 1].buttons == buttons) {
+      input_[n - 2].x = x;  // moved on before the frame took the last place
+      input_[n - 2].y = y;
+      return;
+    }
+    if (n >= kMaxQueuedInput && buttons != 0) return;
+    input_.push_back({PageInput::Move, 0, false, x, y});
+    input_.push_back({PageInput::Buttons, 0, false, x, y, buttons});
+    if (tap) input_.push_back({PageInput::Tap});
   }
 
   // The picture's area on the page: w x h pixels, the frame blown up by
@@ -96,16 +174,48 @@ class PageSink : public pc::Sink {
   }
 
  private:
-  void takeKeys() {
-    // A full buffer loses a key; the runner counts those that entered.
-    for (; !keys_.empty(); keys_.pop_front()) host::enterKey(keys_.front());
+  // At a frame's start: the input since the last one into the PC. A tap's
+  // space is released at the next frame start, as the input format's press
+  // is (a full buffer loses the key; the runner counts those that entered).
+  void takeInput() {
+    host::InputTarget& pc = host::liveInput();
+    const host::Key* space = host::findKey("Space");
+    if (spaceHeld_) {
+      pc.keyBreak(space->scan, space->extended);
+      spaceHeld_ = false;
+    }
+    bool mouse = pc::mouseInUse();
+    for (; !input_.empty(); input_.pop_front()) {
+      const PageInput& in = input_.front();
+      switch (in.kind) {
+        case PageInput::Make: pc.keyMake(in.scan, in.extended); break;
+        case PageInput::Break: pc.keyBreak(in.scan, in.extended); break;
+        case PageInput::Move: pc.mouseMoveTo(in.x, in.y); break;
+        case PageInput::Buttons:
+          // Buttons go to the driver only when the program uses it; a
+          // release always does, so that none stays down.
+          if (mouse || in.buttons == 0) pc.mouseButtons(in.buttons);
+          break;
+        case PageInput::Tap:
+          // Two taps in one frame are two keys, as a key's repeat is.
+          if (!mouse && !held_.test(space->scan)) {
+            if (spaceHeld_) pc.keyBreak(space->scan, space->extended);
+            pc.keyMake(space->scan, space->extended);
+            spaceHeld_ = true;
+          }
+          break;
+      }
+    }
   }
 
   host::ShownFrame shown_;  // the frame the page has been given
   std::bitset<200> changed_;  // VGA rows not yet on the page
   host::Scaler scaler_;
   std::vector<std::uint32_t> area_;
-  std::deque<int> keys_;
+  std::deque<PageInput> input_;
+  std::bitset<256> held_;    // keys made and not yet broken: scan code, bit 7 extended
+  bool spaceHeld_ = false;   // a tap's space, released at the next frame start
+  int mouse_ = -1;  // bit 0 the driver in use, bit 1 its cursor shown; -1 not yet told
 };
 
 // The trace gathered in the page's memory.
@@ -197,7 +307,33 @@ void trace(void (*program)(), const std::string& fragment) {
   auto* text = new TraceText;
   auto* fe = new TraceFrontEnd(*text);
   runner->keys(std::move(options->keys));
+  runner->input(std::move(options->input));
   runner->maxFrames(options->maxFrames);
+  runner->trace(text);
+  host::RunResult r = runner->run(program, *fe);
+  fe->report(r.frames, r.pcSeconds, r.hitLimit);
+  delete fe;
+  delete text;
+}
+
+// An input file opened on the page (or dropped on it): its events as the
+// trace's, with no key schedule and the capture tool's frame limit, as
+// `NAME-capture --input FILE --trace` plays it. A file for another program
+// or a bad one gives the capture tool's message as the trace's error.
+void traceInput(void (*program)(), const std::string& fileName, const std::string& contents) {
+  std::string error;
+  auto script = host::parseInputScript(contents, error);
+  if (script && script->program != runner->name())
+    error = "is input for the program '" + script->program + "', not for '" + runner->name() + "'";
+  if (!script || !error.empty()) {
+    web_trace_done((fileName + ": " + error).c_str(), 0);
+    return;
+  }
+  auto* text = new TraceText;
+  auto* fe = new TraceFrontEnd(*text);
+  runner->keys({});
+  runner->input(host::expandInput(script->events));
+  runner->maxFrames(host::kDefaultMaxFrames);
   runner->trace(text);
   host::RunResult r = runner->run(program, *fe);
   fe->report(r.frames, r.pcSeconds, r.hitLimit);
@@ -214,8 +350,17 @@ EMSCRIPTEN_KEEPALIVE void web_play_again() {
   if (playedProgram) play();
 }
 
-EMSCRIPTEN_KEEPALIVE void web_key(int code) {
-  if (playing) playing->key(code);
+// A key by its KeyboardEvent.code; down: 1 pressed (or repeated), 0 released.
+EMSCRIPTEN_KEEPALIVE void web_key(const char* code, int down) {
+  if (playing && code) playing->key(code, down != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void web_release_keys() {
+  if (playing) playing->releaseAll();
+}
+
+EMSCRIPTEN_KEEPALIVE void web_pointer(int x, int y, int buttons, int tap) {
+  if (playing) playing->pointer(x, y, unsigned(buttons), tap != 0);
 }
 
 // Before the program starts: the real-time run records its first frames.
@@ -255,7 +400,10 @@ int vgademo::run(void (*program)(), int argc, char** argv) {
   runner = &pageRunner;
   std::string fragment(std::size_t(web_fragment(nullptr, 0)), '\0');
   if (!fragment.empty()) web_fragment(fragment.data(), int(fragment.size()) + 1);
-  bool tracing = host::isTraceFragment(fragment);
+  // An input file the page was given: its name, then a NUL, then its bytes.
+  std::string file(std::size_t(web_input_file(nullptr, 0)), '\0');
+  if (!file.empty()) web_input_file(file.data(), int(file.size()));
+  bool tracing = !file.empty() || host::isTraceFragment(fragment);
   // What a key does (host::keyAction), as a table the page's thread looks
   // up: entry i is for a modifier alone (bit 0), the Pause key (1),
   // Alt+Enter (2), a repeat (3), while paused (4).
@@ -266,7 +414,10 @@ int vgademo::run(void (*program)(), int argc, char** argv) {
   }
   rules[32] = '\0';
   web_watch(host::stallLine(runner->name(), host::kStallSeconds).c_str(), tracing ? 1 : 0, rules);
-  if (tracing) {
+  if (!file.empty()) {
+    std::size_t nul = std::min(file.find('\0'), file.size());
+    traceInput(program, file.substr(0, nul), file.substr(std::min(nul + 1, file.size())));
+  } else if (tracing) {
     trace(program, fragment);
   } else {
     playedProgram = program;
