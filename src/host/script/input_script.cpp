@@ -100,7 +100,13 @@ bool quoted(std::string_view s, std::string& out, std::string& error) {
         case 't': c = '\t'; break;
         case 'b': c = '\b'; break;
         case 'e': c = 27; break;
-        default: error = std::string("unknown escape '\\") + s[i] + "' in text"; return false;
+        default:
+          // Built piece by piece: GCC 12 misreads the one-expression form
+          // as a write past the short-string buffer.
+          error = "unknown escape '\\";
+          error += s[i];
+          error += "' in text";
+          return false;
       }
     } else if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) {
       char hex[8];
