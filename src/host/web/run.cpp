@@ -90,12 +90,11 @@ class PageSink : public pc::Sink {
     if (!k) return;
     unsigned id = k->scan | (k->extended ? 0x80u : 0u);
     if (down) {
-      if (input_.size() >= kMaxQueuedInput) return;  // the host's repeat outran the frames
       // The keys the page keeps for itself (host::kReservedKeys: the
       // screenshot keys too, which the page's thread does not hold back)
       // reach the PC at no level, with the modifiers held now. The
       // screenshot key takes a picture when it goes down, not at the
-      // browser's repeats while it is held.
+      // browser's repeats while it is held, and a full queue loses none.
       if (!held_.test(id)) {
         host::Reserved r = host::reservedKey(k->name, heldModifiers(), host::FrontEndKind::Page);
         if (r != host::Reserved::None) {
@@ -104,6 +103,7 @@ class PageSink : public pc::Sink {
           return;
         }
       }
+      if (input_.size() >= kMaxQueuedInput) return;  // the host's repeat outran the frames
       held_.set(id);
       input_.push_back({PageInput::Make, k->scan, k->extended});
     } else if (reservedHeld_.test(id)) {
