@@ -22,6 +22,7 @@
 #include "host/capture/capture.h"
 #include "host/capture/png_frames.h"
 #include "host/capture/png_writer.h"
+#include "host/common/png_file.h"
 #include "host/script/crc32.h"
 #include "shell/null.h"
 #include "support/files.h"
@@ -94,6 +95,31 @@ TEST(PngWriter, DecodesToThePixelsAndTheWidenedDac) {
     expectFrame(file, pixels, s.width, dac.data());
   }
   for (auto& name : namesIn(dir.path())) EXPECT_EQ(name.find(".part"), std::string::npos) << name;
+}
+
+// The page's picture has no compressor: its rows go in stored deflate
+// blocks. libpng reads it back as the capture's own: one block (a frame,
+// 64200 bytes of rows), the rows across a block's end (1000x200 is three
+// blocks, the second ending inside a row), a block end exactly at the last
+// byte (256x255 is 65535 bytes: an empty final block follows), and the smallest. The
+// noise makes an Adler-32 that wraps many times over.
+TEST(PngStored, DecodesToThePixelsAndTheWidenedDacAcrossBlocks) {
+  TempDir dir;
+  Screen s = screen(5);
+  struct Size {
+    int width, height;
+  };
+  for (Size z : {Size{kScreenW, kScreenH}, Size{1000, 200}, Size{256, 255}, Size{1, 1}}) {
+    std::vector<UC> pixels(std::size_t(z.width) * std::size_t(z.height));
+    std::mt19937 rng(unsigned(z.width));
+    for (UC& p : pixels) p = UC(rng());
+    if (z.width == kScreenW) pixels = s.video;
+    std::vector<UC> file = host::storedIndexedPng(pixels.data(), z.width, z.height, s.dac.data());
+    fs::path path = dir.path() / ("s" + std::to_string(z.width) + ".png");
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    expectFrame(path, pixels, z.width, s.dac.data());
+  }
+  for (int w : {0, -1, 16385}) EXPECT_TRUE(host::storedIndexedPng(s.video.data(), w, 1, s.dac.data()).empty()) << w;
 }
 
 TEST(PngWriter, SharedCompressedPixelsTakeEachFilesOwnPalette) {

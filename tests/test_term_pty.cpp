@@ -2,6 +2,7 @@
 // that takes nothing for a while, a resize, and the terminal's state after
 // every way out of the program.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <pty.h>
 #include <poll.h>
 #include <signal.h>
@@ -19,6 +20,9 @@
 #include <sstream>
 #include <vector>
 #include <ctime>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -33,6 +37,7 @@
 #include "host/term/term_sink.h"
 #include "host/term/term_tty.h"
 #include "pc/front_end.h"
+#include "tests/support/png_read.h"
 #include "tests/test_term_screen.h"
 
 namespace {
@@ -753,16 +758,21 @@ bool inOrder(const std::string& text, std::initializer_list<std::string_view> li
 // A program in the terminal reads the terminal's sequences as the PC's
 // keys (Up as 0 then 72, Shift+F1 as 0 then 84, Left held and released),
 // its mouse reports and the tick; F12, the terminal's screenshot key,
-// reaches the PC at no level. bin/keyprobe-term prints what it reads on
-// stderr, here a file; the terminal is the pty.
-TEST(TermRun, AProgramReadsTheTerminalsKeysMouseAndTick) {
+// reaches the PC at no level and writes the frame handed over as the
+// capture tool's PNG of the same frame, told in one line once the terminal
+// is back. bin/keyprobe-term prints what it reads on stderr, here a file;
+// the terminal is the pty, and the current directory one of the test's.
+TEST(TermRun, AProgramReadsTheTerminalsKeysMouseAndTickAndF12TakesTheFrame) {
   Pty pty(80, 25);
   ASSERT_GE(pty.master, 0);
   char log[] = "/tmp/keyprobe-term-XXXXXX";
   int logFd = mkstemp(log);
   ASSERT_GE(logFd, 0);
+  char dir[] = "/tmp/keyprobe-shot-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
   pid_t pid = fork();
   if (pid == 0) {
+    if (chdir(dir) != 0) _exit(126);
     close(pty.master);
     setsid();
     ioctl(pty.slave, TIOCSCTTY, 0);
@@ -813,6 +823,40 @@ TEST(TermRun, AProgramReadsTheTerminalsKeysMouseAndTick) {
   EXPECT_TRUE(inOrder(got, {"tick 18"})) << got;
   EXPECT_EQ(got.find("down 58"), std::string::npos) << "F12 reached the PC:" << got;
   EXPECT_TRUE(inOrder(got, {"getch 27"})) << got;
+
+  // One picture, named by the program and the frame, and its line told
+  // after the program's own (held while the terminal was the demo's).
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) files.push_back(e.path().filename().string());
+  ASSERT_EQ(files.size(), 1u) << "files in " << dir << ": " << files.size();
+  const std::string& name = files[0];
+  unsigned long long frame = 0;
+  int used = 0;
+  ASSERT_EQ(std::sscanf(name.c_str(), "keyprobe-%llu.png%n", &frame, &used), 1) << name;
+  ASSERT_EQ(std::size_t(used), name.size()) << name;
+  std::size_t told = got.find("\nkeyprobe-term: screenshot " + name + "\n");
+  EXPECT_NE(told, std::string::npos) << got;
+  EXPECT_GT(told, got.find("\ngetch 27\n")) << "told before the terminal was back:" << got;
+  testing_support::Decoded shot = testing_support::decode(std::string(dir) + "/" + name);
+  ASSERT_EQ(shot.error, "");
+  EXPECT_EQ(shot.width, 320u);
+  EXPECT_EQ(shot.height, 200u);
+  EXPECT_EQ(shot.bitDepth, 8);
+  EXPECT_EQ(shot.colorType, PNG_COLOR_TYPE_PALETTE);
+  // Nothing on keyprobe's screen moved before the mouse did: the capture
+  // tool's frame of that number, run without keys, is the same picture.
+  std::string capDir = std::string(dir) + "/capture";
+  std::string cmd = VGADEMO_BIN_DIR "/keyprobe-capture --png " + capDir + " --frames " + std::to_string(frame) + ":" +
+                    std::to_string(frame) + " >/dev/null 2>&1";
+  ASSERT_EQ(mkdir(capDir.c_str(), 0700), 0);
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  char capName[32];
+  std::snprintf(capName, sizeof capName, "/frame-%06llu.png", frame);
+  testing_support::Decoded cap = testing_support::decode(capDir + capName);
+  ASSERT_EQ(cap.error, "");
+  EXPECT_TRUE(shot.pixels == cap.pixels) << "the screen's bytes differ from the capture's frame " << frame;
+  EXPECT_TRUE(shot.palette == cap.palette) << "the palette differs from the capture's frame " << frame;
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Decodes the PNGs the test meets into RGBA: Chromium's screenshots (8-bit
-// RGB or RGBA) and the capture tool's frames (8-bit indexed with PLTE).
+// RGB or RGBA) and the capture tool's frames and the page's screenshots
+// (8-bit indexed with PLTE).
 import { inflateSync } from 'node:zlib';
 
 export function decodePng(buf) {
@@ -60,5 +61,6 @@ export function decodePng(buf) {
     }
     rgba.set([r, g, b, al], 4 * i);
   }
-  return { width, height, rgba };
+  // An indexed file's own indices and palette too, as stored.
+  return { width, height, rgba, indices: type === 3 ? px : null, palette: type === 3 ? Buffer.from(palette) : null };
 }

@@ -998,6 +998,56 @@ async function probeSaid(lines, from, count, about = /^getch/) {
         ticks.join());
   await p.close();
 }
+// The screenshot keys download the frame on screen as NAME-FRAME.png,
+// the capture tool's picture of that frame (nothing on keyprobe's screen
+// moves before the mouse does, so its frame N is the same picture): F12
+// and Print Screen playing, F12 paused, which stays paused (the x after
+// it is the key that plays on, swallowed). The program reads none of them.
+{
+  const { p, lines } = await openProbe(context);
+  const from = lines.length;
+  const shots = [];
+  for (const press of [(k) => k.press('F12'), (k) => k.press('PrintScreen'),
+    async (k) => { await k.press('Pause'); await sleep(200); await k.press('F12'); }]) {
+    const [download] = await Promise.all([p.waitForEvent('download', { timeout: 5000 }).catch(() => null),
+                                          press(p.keyboard)]);
+    if (!download) {
+      shots.push({ error: 'no download' });
+      continue;
+    }
+    const name = download.suggestedFilename();
+    const path = await download.path().catch(() => null);
+    shots.push({ name, bytes: path ? readFileSync(path) : null });
+    await sleep(100);
+  }
+  await p.keyboard.press('x');
+  await p.keyboard.press('z');
+  const said = await probeSaid(lines, from, 1, /^getch|^down (58|E037)/);
+  check('the page\'s screenshot keys reach no level of the PC, and paused one does not play on',
+        said.join() === 'getch 122', `got ${said.join()}`);
+  for (const [i, s] of shots.entries()) {
+    const m = s.name && /^keyprobe-(\d+)\.png$/.exec(s.name);
+    let why = s.error || (!m ? `named ${s.name}` : !s.bytes ? 'no file' : '');
+    if (!why) {
+      const frame = Number(m[1]);
+      const dir = spawnSync('mktemp', ['-d'], { encoding: 'utf8' }).stdout.trim();
+      const r = spawnSync(probeCapture, ['--png', dir, '--frames', `${frame}:${frame}`], { encoding: 'utf8' });
+      const capFile = join(dir, `frame-${String(frame).padStart(6, '0')}.png`);
+      try {
+        const got = decodePng(s.bytes), want = decodePng(readFileSync(capFile));
+        if (got.width !== 320 || got.height !== 200 || !got.indices) why = `${got.width}x${got.height}, not indexed`;
+        else if (!got.indices.equals(want.indices)) why = `frame ${frame}: the indices differ from the capture's`;
+        else if (!got.palette.equals(want.palette)) why = `frame ${frame}: the palette differs from the capture's`;
+      } catch (e) {
+        why = `${e.message} (capture status ${r.status})`;
+      }
+      spawnSync('rm', ['-rf', dir]);
+    }
+    check(`the page's screenshot key ${['F12', 'Print Screen', 'F12 paused'][i]} downloads the capture's frame`,
+          why === '', why);
+  }
+  await p.close();
+}
 {
   const phoneProbe = await newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true,
                                         hasTouch: true });

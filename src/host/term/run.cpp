@@ -90,8 +90,9 @@ int openWriter() {
   return dup(STDOUT_FILENO);
 }
 
-// What the program could not open, told on stderr once the terminal is
-// back: on the demo's screen it would be drawn over at once.
+// What the program could not open and the screenshot key's lines, told on
+// stderr once the terminal is back: on the demo's screen they would be
+// drawn over at once.
 class HeldNotices {
  public:
   HeldNotices() : file_(open_memstream(&text_, &size_)) {}
@@ -219,6 +220,7 @@ int vgademo::run(void (*program)(), int argc, char** argv) {
     term::TermSink sink(isatty(STDIN_FILENO) ? STDIN_FILENO : -1, out, o.colors, o.blocks);
     sink.setMaxFps(o.fps);
     sink.setMissingFileNotice(&missing);
+    sink.setNoticeFile(notices.file());
     TermFrontEnd fe(sink, state, notices, files);
     runner.run(program, fe);  // Ctrl+C, SIGINT, SIGTERM or SIGHUP: an ordinary end
     sink.finish();

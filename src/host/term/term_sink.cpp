@@ -9,7 +9,9 @@
 #include <cstring>
 #include <utility>
 
+#include "host/capture/screenshot.h"
 #include "host/common/key_action.h"
+#include "host/common/program_name.h"
 #include "host/term/term_signals.h"
 #include "host/term/term_tty.h"
 #include "host/posix/stop_signals.h"
@@ -53,12 +55,12 @@ void TermSink::finish() {
 void TermSink::modeSet(int mode) {
   // The mode switch leaves a black screen until frame 0 is handed over.
   if (mode == 0x13) submit(pc::video(), pc::dac());
-  readKeys();
+  readKeys(nullptr);
 }
 
 void TermSink::frame(const pc::Frame& f) {
   submit(f.video, f.dac);
-  readKeys();
+  readKeys(&f);
 }
 
 void TermSink::submit(const UC* video, const UC* dac) {
@@ -84,7 +86,7 @@ void toController(const std::vector<ScanStep>& steps) {
 
 }  // namespace
 
-void TermSink::readKeys() {
+void TermSink::readKeys(const pc::Frame* shown) {
   // A frame has passed for the keys whose release the terminal does not tell.
   std::vector<ScanStep> steps;
   held_.frame(steps);
@@ -111,11 +113,14 @@ void TermSink::readKeys() {
         host::liveInput().releaseKeys();
       } else if (in.key.name == key::kInterrupt) {
         stop_ = true;  // reserved: no key for the PC at any level
-      } else if (reservedKey(in.key.name,
-                             {(in.key.mods & kShift) != 0, (in.key.mods & kCtrl) != 0, (in.key.mods & kAlt) != 0},
-                             FrontEndKind::Terminal) != Reserved::None) {
+      } else if (Reserved r = reservedKey(
+                     in.key.name, {(in.key.mods & kShift) != 0, (in.key.mods & kCtrl) != 0, (in.key.mods & kAlt) != 0},
+                     FrontEndKind::Terminal);
+                 r != Reserved::None) {
         // The screenshot keys (F12, Shift+F12), press, repeat and release
-        // alike: the PC never sees them.
+        // alike: the PC never sees them. A terminal tells no release and
+        // repeats a held key as presses: each press F12 sends is a picture.
+        if (r == Reserved::Screenshot) screenshot(shown);
       } else {
         held_.feed(in.key, steps);
       }
@@ -127,6 +132,24 @@ void TermSink::readKeys() {
     throw host::Stop{};
   }
   if (takeSuspend()) suspend();
+}
+
+// The frame handed over last, the one the writer draws or has drawn, into
+// a picture file. It is written here, on the PC's thread, between two
+// frames: the PC's time runs on as it would have (the host clock catches
+// up), and the program sees nothing of it.
+void TermSink::screenshot(const pc::Frame* shown) {
+  if (!shown) return;  // no frame handed over yet: nothing on screen to keep
+  // Named by the program, as the window's and the page's pictures are:
+  // vgademo_add_program's NAME, which the terminal's build names NAME-term.
+  std::string name = programName();
+  if (name.size() > 5 && name.ends_with("-term")) name.resize(name.size() - 5);
+  std::string why;
+  std::string file = saveScreenshot("", name, shown->number, shown->video, shown->dac, why);
+  std::FILE* to = notices_ ? notices_ : stderr;
+  if (!file.empty()) std::fprintf(to, "%s: screenshot %s\n", programName().c_str(), file.c_str());
+  else std::fprintf(to, "%s: no screenshot: %s\n", programName().c_str(), why.c_str());
+  std::fflush(to);
 }
 
 void TermSink::mouse(const MouseReport& r) {

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -48,6 +49,10 @@ class TermSink : public pc::Sink {
   }
   // Where the program's missing files are told (null: nowhere).
   void setMissingFileNotice(MissingFileNotice* notice) { missing_ = notice; }
+  // Where the screenshot key's line goes (null: stderr). The terminal's
+  // front end holds it until the terminal is back: drawn on the demo's
+  // screen it would be drawn over at once.
+  void setNoticeFile(std::FILE* f) { notices_ = f; }
 
   void modeSet(int mode) override;
   void frame(const pc::Frame& f) override;
@@ -74,7 +79,11 @@ class TermSink : public pc::Sink {
   std::uint64_t bytesWritten() const { return bytes_; }
 
  private:
-  void readKeys();  // then throws Stop when the program is to end
+  // Then throws Stop when the program is to end. `shown`: the frame just
+  // handed over, which the screenshot key saves (null: none yet).
+  void readKeys(const pc::Frame* shown);
+  // F12: `shown` as the capture tool's indexed PNG in the current directory.
+  void screenshot(const pc::Frame* shown);
   void mouse(const MouseReport& r);
   // SIGTSTP: the writer parked, the terminal restored, the clock paused,
   // the process stopped; after SIGCONT all of it back and a full redraw.
@@ -90,6 +99,7 @@ class TermSink : public pc::Sink {
   TerminalState* terminal_ = nullptr;
   MonotonicClock* clock_ = nullptr;
   MissingFileNotice* missing_ = nullptr;
+  std::FILE* notices_ = nullptr;
 
   std::mutex mutex_;
   std::condition_variable wake_, drawnCv_;

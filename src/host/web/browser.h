@@ -42,8 +42,14 @@ void web_mouse(int inUse, int shown);
 // `stallLine` (a trace: as the trace's result) when the program has gone 5 s
 // without a sign of life (web_alive) while it should run, then replaces the
 // worker; `tracing`: the run is the fragment's trace; `keyRules`: what a
-// key does (host::keyAction) for the page's keyboard, a digit per case.
-void web_watch(const char* stallLine, int tracing, const char* keyRules);
+// key does (host::keyAction) for the page's keyboard, a digit per case;
+// `pictureKeys`: the KeyboardEvent.code of each key of host::kReservedKeys
+// that takes a picture on the page (the screenshot and GIF keys), spaced,
+// which the page's thread passes to the program's side whether paused or not.
+void web_watch(const char* stallLine, int tracing, const char* keyRules, const char* pictureKeys);
+// The screenshot key's file, `size` bytes at `bytes`, for the page's thread
+// to download as `name`.
+void web_screenshot(const char* name, const UC* bytes, int size);
 // A sign of life, at each frame handed over (the page's thread hears of it
 // at most a few times a second).
 void web_alive();

@@ -46,8 +46,16 @@ mergeInto(LibraryManager.library, {
     postMessage({ type: 'mouse', inUse: inUse !== 0, shown: shown !== 0 });
   },
 
-  web_watch: function (line, tracing, rules) {
-    postMessage({ type: 'watch', line: UTF8ToString(line), tracing: tracing !== 0, keyRules: UTF8ToString(rules) });
+  web_watch: function (line, tracing, rules, pictureKeys) {
+    postMessage({ type: 'watch', line: UTF8ToString(line), tracing: tracing !== 0, keyRules: UTF8ToString(rules),
+                  pictureKeys: UTF8ToString(pictureKeys).split(' ').filter(Boolean) });
+  },
+
+  // A copy of the file's bytes goes to the page's thread, which alone can
+  // download (a worker has no document).
+  web_screenshot: function (name, bytes, size) {
+    var copy = HEAPU8.slice(bytes, bytes + size);
+    postMessage({ type: 'screenshot', name: UTF8ToString(name), bytes: copy }, [copy.buffer]);
   },
 
   web_alive: function () {

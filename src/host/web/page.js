@@ -135,9 +135,11 @@ function pageMessage(m) {
     case 'watch':
       pageWatch = { line: m.line, heard: performance.now() };
       pageKeyRules = m.keyRules;
+      pagePictureKeys = m.pictureKeys || [];
       if (m.tracing && !pageTracing) pageStartTrace();
       break;
     case 'alive': break;
+    case 'screenshot': pageDownload(m.name, m.bytes, 'image/png'); break;
     case 'mouse':
       pageCursorShown = m.shown;
       if (pageCursorAt) pageCursorOver(pageCursorAt[0], pageCursorAt[1]);
@@ -351,6 +353,22 @@ function pageSpeaker(hz) {
   }
 }
 
+// --- The screenshot ---------------------------------------------------------------------
+// A file the program's side made (the screenshot key's PNG) is downloaded
+// from here, the thread with the document: a Blob under a link that names
+// it. The link's URL is let go once the browser has taken the file.
+function pageDownload(name, bytes, type) {
+  var url = URL.createObjectURL(new Blob([bytes], { type: type }));
+  var a = document.createElement('a');
+  a.href = url;
+  a.download = name;
+  a.style.display = 'none';
+  document.body.appendChild(a);
+  a.click();
+  a.remove();
+  setTimeout(function () { URL.revokeObjectURL(url); }, 10000);
+}
+
 // --- The keyboard ---------------------------------------------------------------------------
 // The kind of key a press is, for what it does (pageKeyAction) and whether
 // it counts as the visitor acting: the code of the key's name in
@@ -367,6 +385,11 @@ function pageKeyCode(e) {
 // key pauses as the BIOS did, the next key (Pause too) plays on and is
 // swallowed, a modifier alone neither, and Alt+Enter switches full screen.
 var pageKeyRules = '';
+// The keys that take a picture (the screenshot and GIF keys of the one
+// table, host::kReservedKeys), by KeyboardEvent.code, from the 'watch'
+// message: they go to the program's side, playing or paused, which takes
+// the picture and gives the PC nothing of them.
+var pagePictureKeys = [];
 var pageKeyActions = ['none', 'program', 'full', 'pause', 'resume'];
 function pageKeyAction(code, pauseKey, fullScreen, repeat) {
   var i = (code < 0 ? 1 : 0) | (pauseKey ? 2 : 0) | (fullScreen ? 4 : 0) | (repeat ? 8 : 0) | (pagePaused ? 16 : 0);
@@ -395,6 +418,11 @@ document.addEventListener('keydown', function (e) {
   // Tab and Shift+Tab go through them and Enter or Space presses the one
   // that has the focus. Playing, Tab is the program's.
   if (!full && pagePaused && (e.key === 'Tab' || pageOnControl(e.target) && (e.key === 'Enter' || e.key === ' '))) return;
+  if (pagePictureKeys.indexOf(e.code) >= 0) {
+    if (!pageBrowserKeeps(e)) e.preventDefault();
+    pageWorker.postMessage({ type: 'key', code: e.code, down: true });
+    return;
+  }
   var action = pageKeyAction(code, e.key === 'Pause', full, e.repeat);
   if (full) e.preventDefault();
   var toPc = action === 'program' || action === 'none' && code < 0 && !pagePaused;

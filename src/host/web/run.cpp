@@ -24,6 +24,8 @@
 
 #include "host/script/capture_options.h"  // the key schedule and frame limit of a virtual run
 #include "host/common/key_action.h"
+#include "host/common/png_file.h"
+#include "host/common/program_name.h"
 #include "host/present/layout.h"
 #include "host/present/present.h"
 #include <vgademo/run.h>
@@ -62,6 +64,7 @@ class PageSink : public pc::Sink {
   void frame(const pc::Frame& f) override {
     web_alive();
     takeInput();
+    shownNumber_ = f.number;
     // The page's pointer hides over the picture while the driver draws its
     // own, and its words on clicks and taps follow whether the program
     // uses the mouse.
@@ -87,14 +90,24 @@ class PageSink : public pc::Sink {
     if (!k) return;
     unsigned id = k->scan | (k->extended ? 0x80u : 0u);
     if (down) {
-      if (input_.size() >= kMaxQueuedInput) return;  // the host's repeat outran the frames
       // The keys the page keeps for itself (host::kReservedKeys: the
       // screenshot keys too, which the page's thread does not hold back)
-      // reach the PC at no level, with the modifiers held now.
-      if (!held_.test(id) && host::reservedKey(k->name, heldModifiers(), host::FrontEndKind::Page) != host::Reserved::None)
-        return;
+      // reach the PC at no level, with the modifiers held now. The
+      // screenshot key takes a picture when it goes down, not at the
+      // browser's repeats while it is held, and a full queue loses none.
+      if (!held_.test(id)) {
+        host::Reserved r = host::reservedKey(k->name, heldModifiers(), host::FrontEndKind::Page);
+        if (r != host::Reserved::None) {
+          if (r == host::Reserved::Screenshot && !reservedHeld_.test(id)) screenshot();
+          reservedHeld_.set(id);
+          return;
+        }
+      }
+      if (input_.size() >= kMaxQueuedInput) return;  // the host's repeat outran the frames
       held_.set(id);
       input_.push_back({PageInput::Make, k->scan, k->extended});
+    } else if (reservedHeld_.test(id)) {
+      reservedHeld_.reset(id);  // its release is no key for the PC either
     } else if (held_.test(id)) {
       held_.reset(id);
       input_.push_back({PageInput::Break, k->scan, k->extended});
@@ -114,10 +127,24 @@ class PageSink : public pc::Sink {
   // it holds is released, and the mouse's buttons, as no key-up or
   // button-up will come for them.
   void releaseAll() {
+    reservedHeld_.reset();
     for (unsigned id = 0; id < held_.size(); ++id)
       if (held_.test(id)) input_.push_back({PageInput::Break, int(id & 0x7F), (id & 0x80) != 0});
     held_.reset();
     input_.push_back({PageInput::Buttons, 0, false, 0, 0, 0});
+  }
+
+  // The frame handed over last, the one the page shows or is about to at
+  // the next display refresh, as the capture tool's indexed PNG named
+  // NAME-FRAME.png, for the page's thread to download. The page's build
+  // has no zlib: the pixels go in stored deflate blocks, which decode to
+  // the same indices and palette as the capture's file. The PC sees none
+  // of it and its time runs on.
+  void screenshot() {
+    if (!shown_.shown()) return;  // no frame handed over yet
+    std::vector<UC> png = host::storedIndexedPng(shown_.video(), kScreenW, kScreenH, shown_.dac());
+    std::string name = host::programName() + "-" + std::to_string(shownNumber_) + ".png";
+    web_screenshot(name.c_str(), png.data(), int(png.size()));
   }
 
   // The pointer over the picture at picture pixel (x, y), its buttons
@@ -209,11 +236,13 @@ class PageSink : public pc::Sink {
   }
 
   host::ShownFrame shown_;  // the frame the page has been given
+  std::uint64_t shownNumber_ = 0;  // its number
   std::bitset<200> changed_;  // VGA rows not yet on the page
   host::Scaler scaler_;
   std::vector<std::uint32_t> area_;
   std::deque<PageInput> input_;
   std::bitset<256> held_;    // keys made and not yet broken: scan code, bit 7 extended
+  std::bitset<256> reservedHeld_;  // reserved keys down, kept from the PC: the same ids
   bool spaceHeld_ = false;   // a tap's space, released at the next frame start
   int mouse_ = -1;  // bit 0 the driver in use, bit 1 its cursor shown; -1 not yet told
 };
@@ -413,7 +442,16 @@ int vgademo::run(void (*program)(), int argc, char** argv) {
     rules[i] = char('0' + int(host::keyAction(k, (i & 16) != 0)));
   }
   rules[32] = '\0';
-  web_watch(host::stallLine(runner->name(), host::kStallSeconds).c_str(), tracing ? 1 : 0, rules);
+  // The keys that take a picture, by the browser's KeyboardEvent.code:
+  // pressed while paused they are no key that plays on.
+  std::string pictureKeys;
+  for (const host::ReservedKey& r : host::kReservedKeys) {
+    if (!r.page || (r.what != host::Reserved::Screenshot && r.what != host::Reserved::Gif)) continue;
+    std::string_view name = r.keys.substr(r.keys.rfind('+') == std::string_view::npos ? 0 : r.keys.rfind('+') + 1);
+    if (const host::Key* k = host::findKey(name)) pictureKeys += std::string(k->code) + " ";
+  }
+  web_watch(host::stallLine(runner->name(), host::kStallSeconds).c_str(), tracing ? 1 : 0, rules,
+            pictureKeys.c_str());
   if (!file.empty()) {
     std::size_t nul = std::min(file.find('\0'), file.size());
     traceInput(program, file.substr(0, nul), file.substr(std::min(nul + 1, file.size())));

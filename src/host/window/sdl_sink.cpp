@@ -7,7 +7,7 @@
 #include "host/common/keys.h"
 #include "host/window/quiet_stderr.h"
 #include "host/common/program_name.h"
-#include "host/window/screenshot.h"
+#include "host/capture/screenshot.h"
 #include "host/window/sdl_keys.h"
 #include "host/posix/stop_signals.h"
 

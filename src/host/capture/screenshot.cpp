@@ -1,4 +1,4 @@
-#include "host/window/screenshot.h"
+#include "host/capture/screenshot.h"
 
 #include <unistd.h>
 
