@@ -58,6 +58,7 @@ void TermSink::modeSet(int mode) {
 
 void TermSink::frame(const pc::Frame& f) {
   submit(f.video, f.dac);
+  newestFrame_ = f.number;
   readKeys();
 }
 
@@ -111,11 +112,15 @@ void TermSink::readKeys() {
         host::liveInput().releaseKeys();
       } else if (in.key.name == key::kInterrupt) {
         stop_ = true;  // reserved: no key for the PC at any level
-      } else if (reservedKey(in.key.name,
-                             {(in.key.mods & kShift) != 0, (in.key.mods & kCtrl) != 0, (in.key.mods & kAlt) != 0},
-                             FrontEndKind::Terminal) != Reserved::None) {
+      } else if (Reserved r = reservedKey(in.key.name,
+                                          {(in.key.mods & kShift) != 0, (in.key.mods & kCtrl) != 0,
+                                           (in.key.mods & kAlt) != 0},
+                                          FrontEndKind::Terminal);
+                 r != Reserved::None) {
         // The screenshot keys (F12, Shift+F12), press, repeat and release
         // alike: the PC never sees them.
+        if (r == Reserved::Gif && in.key.action == KeyAction::Press && gif_ && taken_ > 0)
+          gif_->save(newestFrame_, host::liveRecord());  // the last seconds, replayed by NAME-capture
       } else {
         held_.feed(in.key, steps);
       }
