@@ -150,6 +150,26 @@ status=$(in_pty '3.5:\x03' "$term" --replay="$work/session.txt" --record="$work/
 check "--replay plays and ends with status 0" test "$status" = 0
 check "the replayed session got the record's keys" grep -q ' down Space$' "$work/again.txt"
 
+# --- The GIF key: the last seconds replayed from the session's record -------------
+# Shift+F12 (xterm's "\x1b[24;2~") in a recorded keyprobe session: the GIF
+# it saves in the current directory (rendered by keyprobe-capture from the
+# record so far, awaited before the end) is byte for byte the capture's GIF
+# of the same frames from the whole record.
+mkdir -p "$work/gif"
+status=$(cd "$work/gif" && in_pty '2.5:\x1b[24;2~|3.5:\x03' "$bin/keyprobe-term" --record="$work/gif.txt" --gif-seconds=2)
+check "the session with the GIF key ends with status 0" test "$status" = 0
+gif=$(ls "$work/gif" | grep -E '^keyprobe-term-[0-9]+\.gif$')
+check "the GIF key wrote one keyprobe-term-FRAME.gif ($gif)" test "$(printf '%s\n' "$gif" | grep -c .)" = 1
+last=${gif#keyprobe-term-}; last=${last%.gif}
+if [ -n "$last" ]; then
+  first=$((last + 1 - 140))  # two seconds at 70.086 frames a second
+  "$bin/keyprobe-capture" --input "$work/gif.txt" --frames "$first:$last" --gif "$work/capture.gif" 2> "$work/err"
+  check "it equals keyprobe-capture's GIF of frames $first:$last" cmp -s "$work/gif/$gif" "$work/capture.gif"
+fi
+check "the GIF key leaves no temporary file" test -z "$(ls -A "$work/gif" | grep -v '^keyprobe-term-[0-9]*\.gif$')"
+status=$(in_pty '0.5:\x03' "$term" --gif-seconds=0)
+check "--gif-seconds=0: status 2" test "$status" = 2
+
 # --- A stuck program ended from the watchdog's thread --------------------------------
 # stuck shows ten frames, then never touches the PC again: SIGTERM ends it
 # from the runner's watchdog, which writes the record first.

@@ -571,6 +571,55 @@ else
   fail "no keyprobe program at $bin/keyprobe"
 fi
 
+# --- The GIF key: the last seconds replayed from the session's record ----------
+# Shift+F12 in a keyprobe session recorded with --record: the GIF it saves
+# (rendered by keyprobe-capture from the record so far) is byte for byte the
+# capture tool's GIF of the same frames from the whole record, and F12
+# reaches the PC at no level.
+if [ -x "$bin/keyprobe" ] && [ -x "$bin/keyprobe-capture" ]; then
+  mkdir -p "$tmp/gif"
+  (cd "$tmp/gif" && exec env -i "${run_env[@]}" "$bin/keyprobe" --record "$tmp/gif-rec.txt" --gif-seconds 2 \
+     >"$tmp/out" 2>"$tmp/err") &
+  demo=$!
+  win=""
+  for _ in $(seq 600); do
+    win=$(xdo search --onlyvisible --name '^keyprobe' 2>/dev/null | head -1)
+    [ -n "$win" ] && break
+    running || break
+    sleep 0.1
+  done
+  if [ -n "$win" ]; then
+    sleep 1
+    xdo windowfocus --sync "$win" 2>/dev/null
+    xdo key --delay 120 Up x; sleep 2.5
+    xdo key shift+F12
+    line=""
+    for _ in $(seq 300); do  # at most 30 s for the save
+      line=$(grep '^keyprobe: \(no \)\?GIF' "$tmp/err" | head -1)
+      [ -n "$line" ] && break
+      sleep 0.1
+    done
+    xdo key Escape
+    finish 10
+    if [[ "$line" =~ ^keyprobe:\ GIF\ (keyprobe-[0-9]+\.gif)\ \(frames\ ([0-9]+)-([0-9]+)\)$ ]]; then
+      file=${BASH_REMATCH[1]} first=${BASH_REMATCH[2]} last=${BASH_REMATCH[3]}
+      (( last - first + 1 == 140 )) && pass "--gif-seconds 2: the GIF key saved frames $first-$last" ||
+        fail "the GIF key's frames: $first-$last"
+      "$bin/keyprobe-capture" --input "$tmp/gif-rec.txt" --frames "$first:$last" --gif "$tmp/gif-capture.gif" \
+        >/dev/null 2>"$tmp/cerr" || { fail "capture of the session's record:"; cat "$tmp/cerr"; }
+      cmp -s "$tmp/gif/$file" "$tmp/gif-capture.gif" &&
+        pass "the GIF key's file equals keyprobe-capture's GIF of frames $first:$last, byte for byte" ||
+        fail "the GIF key's file differs from the capture's ($(wc -c <"$tmp/gif/$file") and $(wc -c <"$tmp/gif-capture.gif") bytes)"
+      ls /tmp | grep -q "^keyprobe-record-" && fail "the GIF key's temporary record stays in /tmp"
+    else
+      fail "the GIF key: no line saying the GIF; stderr:"; cat "$tmp/err"
+    fi
+    grep -Eq '^(down|up) 58$' "$tmp/err" && fail "Shift+F12's F12 reached the program"
+  else
+    fail "no keyprobe window for the GIF key"; finish 1
+  fi
+fi
+
 # --- Another program's window and words are its own -----------------------------
 if [ -x "$bin/hello" ]; then
   env -i "${base_env[@]}" "$bin/hello" >"$tmp/out" 2>"$tmp/err"

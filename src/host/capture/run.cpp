@@ -18,7 +18,10 @@
 int vgademo::run(void (*program)(), int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);  // a closed video pipe is reported, not fatal
   host::setProgramName(host::baseName(argc > 0 ? argv[0] : nullptr, "vgademo-capture"));
-  const char* self = host::programName().c_str();
+  // A copy: the runner sets the name again, and a pointer into the old
+  // string would name nothing by the end.
+  const std::string selfName = host::programName();
+  const char* self = selfName.c_str();
   std::vector<std::string> args(argc > 1 ? argv + 1 : argv, argc > 1 ? argv + argc : argv);
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     std::puts(host::usage(self).c_str());

@@ -59,6 +59,7 @@ class RunSink final : public ScriptedRun {
 };
 
 RunSink* current = nullptr;  // the run under way, for enterKey
+Recorder* currentRecord = nullptr;  // its record, for liveRecord
 
 #ifndef __EMSCRIPTEN__
 // Watches the program from a thread of its own: a program that never
@@ -170,9 +171,11 @@ RunResult Runner::run(void (*program)(), FrontEnd& fe) {
   std::optional<Recorder> recorder;
   Once committed;
   auto commit = [&] {
-    if (recorder && committed.first()) commit_(recorder->text());
+    if (recorder && commit_ && committed.first()) commit_(recorder->text());
   };
-  if (commit_) {
+  // A real-time session is always recorded, for the GIF key's replay of
+  // its last seconds; --record only writes it out.
+  if (commit_ || clock) {
     recorder.emplace(builtProgramName());  // the vgademo_add_program NAME, not argv[0]
     sink.record = &*recorder;
   }
@@ -182,6 +185,7 @@ RunResult Runner::run(void (*program)(), FrontEnd& fe) {
   if (recorder && clock) pc::useTimeJumps(&*recorder);
   else if (!clock && replay.size() > 0) pc::useTimeJumps(&replay);
   current = &sink;
+  currentRecord = recorder ? &*recorder : nullptr;
   auto teardown = [&] {
     commit();
     r.hostSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -190,6 +194,7 @@ RunResult Runner::run(void (*program)(), FrontEnd& fe) {
     r.diverged = sink.diverged();
     r.checked = sink.checked();
     current = nullptr;
+    currentRecord = nullptr;
     pc::boot(pc::Clock::Virtual);  // the sink goes; the PC keeps no pointer to it
   };
   try {
@@ -215,6 +220,8 @@ RunResult Runner::run(void (*program)(), FrontEnd& fe) {
 }
 
 bool enterKey(int code) { return current ? current->enter(code) : pc::pushKey(code); }
+
+std::string liveRecord() { return currentRecord ? currentRecord->text() : std::string(); }
 
 InputTarget& liveInput() { return current ? current->live() : pcInput(); }
 

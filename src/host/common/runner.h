@@ -97,7 +97,7 @@ class Runner {
     trace_ = out;
     traceFrames_ = traceFrames;
   }
-  // Records the session: the host's input as liveInput passes it on, the
+  // Writes out the session's record: the host's input as liveInput passes it on, the
   // jumps of PC time and a check line for every frame shown (record.h).
   // `commit` gets the whole record once, at every way out: the program's
   // end, a Stop, an exception, and the watchdog's end of the process (then
@@ -142,6 +142,12 @@ bool enterKey(int code);
 // way in for every front end, so that what the runner does with a live
 // session's input (its record) is done once. Outside a run: the PC itself.
 InputTarget& liveInput();
+
+// The record of the real-time session under way, so far (the runner keeps
+// one for every real-time run, --record or not: the GIF key replays it);
+// empty outside one. Its size grows with the session: about 7.4 MB an hour
+// (docs/performance.md). From the program's thread.
+std::string liveRecord();
 
 // "NAME: ran N s without a port access, a retrace wait or a key poll".
 std::string stallLine(const std::string& name, double seconds);

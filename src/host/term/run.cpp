@@ -31,7 +31,7 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: %s [--colors=truecolor|256|16] [--blocks=half|quadrant] [--fps=N] [--stats=FILE]\n"
-    "          [--record=FILE] [--replay=FILE]\n"
+    "          [--record=FILE] [--replay=FILE] [--gif-seconds=N]\n"
     "  The PC in real time, drawn in this terminal. Colours follow COLORTERM\n"
     "  and TERM unless --colors names them; quadrant blocks show four pixels\n"
     "  per cell where the terminal's font has them. Ctrl+C ends it; SIGTSTP\n"
@@ -41,14 +41,24 @@ constexpr char kUsage[] =
     "  (FILE is made at the start: status 2 when it cannot be, 1 when the end's write fails).\n"
     "  --record=FILE: the session's input, PC time's jumps and every frame's CRCs, written\n"
     "  to FILE at the end, made at the start as --stats is (NAME-capture --input FILE replays it).\n"
-    "  --replay=FILE: plays a record's input at its frames, in real time.\n";
+    "  --replay=FILE: plays a record's input at its frames, in real time.\n"
+    "  Shift+F12 saves the last seconds as NAME-FRAME.gif (replayed by NAME-capture),\n"
+    "  told when the terminal is back. --gif-seconds=N: how many (1..3600; 10).\n";
 
 struct Options {
   term::ColorMode colors;
   term::Blocks blocks = term::Blocks::Half;
   std::string stats, record, replay;
   int fps = 0;
+  double gifSeconds = kGifSeconds;
 };
+
+// Whole seconds, 1..3600.
+bool secondsValue(const std::string& v, double& seconds) {
+  if (v.empty() || v.size() > 4 || v.find_first_not_of("0123456789") != std::string::npos) return false;
+  seconds = std::stoi(v);
+  return seconds >= 1 && seconds <= 3600;
+}
 
 bool fpsValue(const std::string& v, int& fps) {
   if (v.empty() || v.size() > 2 || v.find_first_not_of("0123456789") != std::string::npos) return false;
@@ -71,6 +81,7 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
     else if ((a == "--record" || a == "--replay") && i + 1 < argc && argv[i + 1][0] != 0)
       (a == "--record" ? o.record : o.replay) = argv[++i];
     else if (a.rfind("--fps=", 0) == 0 && fpsValue(a.substr(6), o.fps)) continue;
+    else if (a.rfind("--gif-seconds=", 0) == 0 && secondsValue(a.substr(14), o.gifSeconds)) continue;
     else {
       error = "unknown option or bad value '" + a + "'";
       return false;
@@ -221,6 +232,18 @@ int vgademo::run(void (*program)(), int argc, char** argv) {
     sink.setMaxFps(o.fps);
     sink.setMissingFileNotice(&missing);
     sink.setNoticeFile(notices.file());
+    // Its line is held with the other notices: on the demo's screen it
+    // would be drawn over. Declared after the sink: a save under way is
+    // awaited before the terminal is given back.
+    LastGif gif(programName(), captureToolPath(builtProgramName()), o.gifSeconds, [&notices](const std::string& line) {
+      if (std::FILE* f = notices.file()) {
+        std::fputs(line.c_str(), f);
+        std::fflush(f);
+      } else {
+        std::fputs(line.c_str(), stderr);
+      }
+    });
+    sink.setLastGif(&gif);
     TermFrontEnd fe(sink, state, notices, files);
     runner.run(program, fe);  // Ctrl+C, SIGINT, SIGTERM or SIGHUP: an ordinary end
     sink.finish();

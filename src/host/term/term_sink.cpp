@@ -60,6 +60,7 @@ void TermSink::modeSet(int mode) {
 
 void TermSink::frame(const pc::Frame& f) {
   submit(f.video, f.dac);
+  newestFrame_ = f.number;
   readKeys(&f);
 }
 
@@ -121,6 +122,8 @@ void TermSink::readKeys(const pc::Frame* shown) {
         // alike: the PC never sees them. A terminal tells no release and
         // repeats a held key as presses: each press F12 sends is a picture.
         if (r == Reserved::Screenshot) screenshot(shown);
+        if (r == Reserved::Gif && in.key.action == KeyAction::Press && gif_ && taken_ > 0)
+          gif_->save(newestFrame_, host::liveRecord());  // the last seconds, replayed by NAME-capture
       } else {
         held_.feed(in.key, steps);
       }

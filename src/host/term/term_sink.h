@@ -16,6 +16,7 @@
 
 #include "host/common/regular_files.h"
 #include "host/posix/host_clock.h"
+#include "host/posix/last_gif.h"
 #include "host/term/term_keys.h"
 #include "host/term/term_render.h"
 #include "host/term/term_tty.h"
@@ -47,6 +48,8 @@ class TermSink : public pc::Sink {
     terminal_ = terminal;
     clock_ = clock;
   }
+  // What the GIF key saves with (null: the key does nothing).
+  void setLastGif(LastGif* gif) { gif_ = gif; }
   // Where the program's missing files are told (null: nowhere).
   void setMissingFileNotice(MissingFileNotice* notice) { missing_ = notice; }
   // Where the screenshot key's line goes (null: stderr). The terminal's
@@ -100,6 +103,8 @@ class TermSink : public pc::Sink {
   MonotonicClock* clock_ = nullptr;
   MissingFileNotice* missing_ = nullptr;
   std::FILE* notices_ = nullptr;
+  LastGif* gif_ = nullptr;
+  std::uint64_t newestFrame_ = 0;  // the number of the newest frame taken
 
   std::mutex mutex_;
   std::condition_variable wake_, drawnCv_;

@@ -30,24 +30,36 @@ void setProgramHint(const char* hint) { programHint = hint; }
 namespace {
 
 constexpr char kUsage[] =
-    "usage: %s [--record FILE] [--replay FILE]\n"
+    "usage: %s [--record FILE] [--replay FILE] [--gif-seconds N]\n"
     "  The program on the PC in real time, in a window. Pause pauses it, Alt+Enter\n"
     "  switches full screen; closing the window or Ctrl+C in its terminal ends it.\n"
     "  --record FILE: the session's input, PC time's jumps and every frame's CRCs,\n"
     "  written to FILE at the end (NAME-capture --input FILE replays it exactly).\n"
-    "  --replay FILE: plays a record's input at its frames, in real time.\n";
+    "  --replay FILE: plays a record's input at its frames, in real time.\n"
+    "  Print Screen or F12 saves the frame on screen as NAME-FRAME.png; Shift with\n"
+    "  either the last seconds as NAME-FRAME.gif, replayed by NAME-capture.\n"
+    "  --gif-seconds N: how many seconds the GIF key saves (1..3600; 10).\n";
 
 struct Options {
-  std::string record, replay;
+  std::string record, replay, gifSeconds;
 };
 
-// --record FILE or --record=FILE, the same for --replay; false on anything else.
+// Whole seconds, 1..3600.
+bool secondsValue(const std::string& v, double& seconds) {
+  if (v.empty() || v.size() > 4 || v.find_first_not_of("0123456789") != std::string::npos) return false;
+  seconds = std::stoi(v);
+  return seconds >= 1 && seconds <= 3600;
+}
+
+// --record FILE or --record=FILE, the same for --replay and --gif-seconds;
+// false on anything else.
 bool parse(int argc, char** argv, Options& o, std::string& error) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     std::string* to = nullptr;
     std::string value;
-    for (auto [name, field] : {std::pair{"--record", &o.record}, std::pair{"--replay", &o.replay}}) {
+    for (auto [name, field] : {std::pair{"--record", &o.record}, std::pair{"--replay", &o.replay},
+                                std::pair{"--gif-seconds", &o.gifSeconds}}) {
       std::string n = name;
       if (a == n && i + 1 < argc) {
         to = field;
@@ -117,6 +129,11 @@ int vgademo::run(void (*program)(), int argc, char** argv) {
     std::fprintf(stderr, host::kUsage, self);
     return 2;
   }
+  double gifSeconds = host::kGifSeconds;
+  if (!o.gifSeconds.empty() && !host::secondsValue(o.gifSeconds, gifSeconds)) {
+    std::fprintf(stderr, "%s: --gif-seconds takes whole seconds from 1 to 3600, not '%s'\n", self, o.gifSeconds.c_str());
+    return 2;
+  }
   host::SessionFiles files;
   if (!files.open(o.record, o.replay, host::builtProgramName(), stderr, error)) {
     std::fprintf(stderr, "%s: %s\n", self, error.c_str());
@@ -127,6 +144,13 @@ int vgademo::run(void (*program)(), int argc, char** argv) {
   int status = 0;
   try {
     host::SdlSink sink;
+    // Declared after the sink, so it goes first: a save under way is
+    // awaited before SDL is shut.
+    host::LastGif gif(host::programName(), host::captureToolPath(host::builtProgramName()), gifSeconds, [](const std::string& line) {
+      std::fputs(line.c_str(), stderr);
+      std::fflush(stderr);
+    });
+    sink.setLastGif(&gif);
     if (host::programHint && *host::programHint) sink.setHint(host::programHint);
     host::WindowFrontEnd fe(sink, files);
     runner.run(program, fe);  // the record is written by now, whole

@@ -100,6 +100,7 @@ void SdlSink::pumpEvents() {
         break;
       case KeyAction::ToProgram: keyDown(e.key); break;
       case KeyAction::Screenshot: screenshot(); break;
+      case KeyAction::Gif: lastGif(); break;
       default: break;
     }
   }
@@ -159,6 +160,7 @@ void SdlSink::pauseUntilNextKey() {
       switch (keyAction(press(e.key), true)) {
         case KeyAction::FullScreen: window_.toggleFullscreen(); break;
         case KeyAction::Screenshot: screenshot(); break;
+        case KeyAction::Gif: lastGif(); break;
         case KeyAction::Resume: resume = true; break;
         default: break;
       }
@@ -232,6 +234,12 @@ void SdlSink::screenshot() {
   std::string file = saveScreenshot("", programName(), shownFrame_, s.video(), s.dac(), why);
   if (!file.empty()) std::fprintf(stderr, "%s: screenshot %s\n", programName().c_str(), file.c_str());
   else std::fprintf(stderr, "%s: no screenshot: %s\n", programName().c_str(), why.c_str());
+}
+
+// The last seconds up to the frame on screen, as a GIF, replayed from the
+// session's record in a process of its own; the line comes when it is done.
+void SdlSink::lastGif() {
+  if (gif_ && window_.onScreen().shown()) gif_->save(shownFrame_, liveRecord());
 }
 
 // The host's pointer is hidden over the picture while the program's own

@@ -17,6 +17,7 @@
 #include "host/common/regular_files.h"
 #include "host/common/runner.h"
 #include "host/posix/host_clock.h"
+#include "host/posix/last_gif.h"
 #include "host/window/sdl_audio.h"
 #include "host/window/sdl_window.h"
 #include "pc/front_end.h"
@@ -49,6 +50,8 @@ class SdlSink : public pc::Sink {
   // key still pauses the picture, and the PC catches up afterwards.
   void setClock(MonotonicClock* clock) { clock_ = clock; }
   void fileMissing(const char* name, const char* reason) override { missing_.report(name, reason); }
+  // What the GIF key saves with (none: the key does nothing).
+  void setLastGif(LastGif* gif) { gif_ = gif; }
   bool windowOpen() const { return window_.isOpen(); }
   // The program's hint in the title until the first key (see Window).
   void setHint(std::string hint) { window_.setHint(std::move(hint)); }
@@ -79,11 +82,13 @@ class SdlSink : public pc::Sink {
   bool pointerEvent(const SDL_Event& e);  // the mouse's events: handled, true
   void showHostPointer();
   void screenshot();
+  void lastGif();
 
   Window window_;
   Speaker speaker_;
   MissingFileNotice missing_{programName()};
   MonotonicClock* clock_ = nullptr;
+  LastGif* gif_ = nullptr;
   unsigned tone_ = 0;
   bool stop_ = false;
   int framesUnpumped_ = 0;
