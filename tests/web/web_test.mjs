@@ -1138,6 +1138,31 @@ async function probeSaid(lines, from, count, about = /^getch/) {
         typed.length >= 5 && replayed.join() === typed.join() && !tracing,
         `live ${typed.join()}; replayed ${replayed.join()}; tracing ${tracing}`);
   await again.p.close();
+  // The demo, whose every frame hangs on PC time (the plasma's motion, the
+  // fades): played past its plasma with a Space and saved mid-run, its
+  // record replays only if its Space is stamped with the frame the PC took
+  // it at, and every frame before and after shows as the page showed it.
+  const demo = await context.newPage();
+  await demo.goto(pageUrl);
+  if (await waitForScene(demo, 'plasma', 15)) {
+    await sleep(1500);
+    await demo.keyboard.press('Space');
+    await sleep(2000);
+    await demo.mouse.move(900, 20);
+    const [saved] = await Promise.all([demo.waitForEvent('download', { timeout: 10000 }), demo.click('#save-record')]);
+    const demoFile = join(dir, saved.suggestedFilename());
+    await saved.saveAs(demoFile);
+    const demoRecord = readFileSync(demoFile, 'utf8');
+    const demoChecks = (demoRecord.match(/ check /g) || []).length;
+    const d = spawnSync(capture, ['--input', demoFile], { cwd: assets, encoding: 'utf8' });
+    check('the demo played on the page past its plasma replays in the capture tool, every frame as the page showed it',
+          saved.suggestedFilename() === 'vgademo.record' && / down Space$/m.test(demoRecord) && demoChecks > 200 && d.status === 0 &&
+          d.stderr.includes(`vgademo.record: the replay matched all ${demoChecks} frames it checks`),
+          `${saved.suggestedFilename()}: ${demoChecks} check lines; status ${d.status}: ${d.stderr}`);
+  } else {
+    check('the demo played on the page past its plasma replays in the capture tool', false, 'no plasma');
+  }
+  await demo.close();
   spawnSync('rm', ['-rf', dir]);
 }
 
