@@ -41,7 +41,10 @@
 // level), its mouse from the pointer and from a finger, and the tick, and
 // the page hides its pointer over the picture while the program shows its
 // own; the fragment's events and an input file opened on the page give the
-// capture tool's trace of the same events;
+// capture tool's trace of the same events; a session played on the page
+// and saved with its record control replays in the native capture tool
+// with every frame's CRCs equal to the page's, and that record dropped on
+// the page plays back in real time (the probe reads its keys again);
 // nothing is logged as an error (nor the AudioContext's warning) and no
 // request leaves the page.
 import { spawnSync } from 'node:child_process';
@@ -1133,6 +1136,83 @@ async function probeSaid(lines, from, count, about = /^getch/) {
   check('the demo\'s #trace=700:Left,2600:Left is the capture tool\'s trace of the same input file',
         lefts.title === 'trace done' && lefts.text === leftWant && leftWant.length > 0,
         `${lefts.title} ${firstDifference(lefts.text, leftWant)}`);
+  spawnSync('rm', ['-rf', dir]);
+}
+
+// --- The session's record ---------------------------------------------------------------
+// Played on the page with the keyboard, saved with the record control (a
+// download of keyprobe.record), replayed by the native capture tool: every
+// frame's CRCs as the page showed them, the jumps of PC time included.
+// Then dropped on a fresh page: a record plays back at real speed, and the
+// probe reads the same keys from it.
+{
+  const dir = spawnSync('mktemp', ['-d'], { encoding: 'utf8' }).stdout.trim();
+  const { p, lines } = await openProbe(context);
+  const from = lines.length;
+  await p.keyboard.press('ArrowUp');
+  await sleep(150);
+  await p.keyboard.down('ArrowLeft');
+  await sleep(400);
+  await p.keyboard.up('ArrowLeft');
+  await p.keyboard.press('a');
+  const typed = await probeSaid(lines, from, 5);
+  await sleep(300);
+  await p.mouse.move(900, 20);  // the controls show
+  const [download] = await Promise.all([p.waitForEvent('download', { timeout: 10000 }), p.click('#save-record')]);
+  const file = join(dir, download.suggestedFilename());
+  await download.saveAs(file);
+  await p.close();
+  const record = readFileSync(file, 'utf8');
+  const checks = (record.match(/ check /g) || []).length;
+  const r = spawnSync(probeCapture, ['--input', file], { cwd: dir, encoding: 'utf8' });
+  check('the page\'s record control saves keyprobe.record, with its header, the keys and a check line a frame',
+        download.suggestedFilename() === 'keyprobe.record' && /^vgademo-input 1 program keyprobe toolkit /.test(record) &&
+        / down Up$/m.test(record) && / up Left$/m.test(record) && / jump \d+ boot$/m.test(record) && checks > 50,
+        `${download.suggestedFilename()}: ${checks} check lines; ${record.slice(0, 200)}`);
+  check('the native capture tool replays the page\'s record with every frame\'s CRCs equal to the page\'s',
+        r.status === 0 && r.stderr.includes(`keyprobe.record: the replay matched all ${checks} frames it checks`),
+        `status ${r.status}: ${r.stderr}`);
+  // Dropped on the page: no trace, the record's keys played at their frames.
+  const again = await openProbe(context);
+  const at = again.lines.length;
+  await again.p.evaluate((text) => {
+    const dt = new DataTransfer();
+    dt.items.add(new File([text], 'keyprobe.record'));
+    document.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+  }, record);
+  const end = Date.now() + 20000;  // a new worker, then the record's frames at real speed
+  while (again.lines.slice(at).filter((l) => l.startsWith('getch')).length < typed.length && Date.now() < end) await sleep(100);
+  const replayed = await probeSaid(again.lines, at, typed.length);
+  const tracing = await again.p.evaluate(() => document.body.className === 'trace' || document.title.startsWith('trace'));
+  check('a record dropped on the page plays back in real time: the probe reads the same keys, no trace',
+        typed.length >= 5 && replayed.join() === typed.join() && !tracing,
+        `live ${typed.join()}; replayed ${replayed.join()}; tracing ${tracing}`);
+  await again.p.close();
+  // The demo, whose every frame hangs on PC time (the plasma's motion, the
+  // fades): played past its plasma with a Space and saved mid-run, its
+  // record replays only if its Space is stamped with the frame the PC took
+  // it at, and every frame before and after shows as the page showed it.
+  const demo = await context.newPage();
+  await demo.goto(pageUrl);
+  if (await waitForScene(demo, 'plasma', 15)) {
+    await sleep(1500);
+    await demo.keyboard.press('Space');
+    await sleep(2000);
+    await demo.mouse.move(900, 20);
+    const [saved] = await Promise.all([demo.waitForEvent('download', { timeout: 10000 }), demo.click('#save-record')]);
+    const demoFile = join(dir, saved.suggestedFilename());
+    await saved.saveAs(demoFile);
+    const demoRecord = readFileSync(demoFile, 'utf8');
+    const demoChecks = (demoRecord.match(/ check /g) || []).length;
+    const d = spawnSync(capture, ['--input', demoFile], { cwd: assets, encoding: 'utf8' });
+    check('the demo played on the page past its plasma replays in the capture tool, every frame as the page showed it',
+          saved.suggestedFilename() === 'vgademo.record' && / down Space$/m.test(demoRecord) && demoChecks > 200 && d.status === 0 &&
+          d.stderr.includes(`vgademo.record: the replay matched all ${demoChecks} frames it checks`),
+          `${saved.suggestedFilename()}: ${demoChecks} check lines; status ${d.status}: ${d.stderr}`);
+  } else {
+    check('the demo played on the page past its plasma replays in the capture tool', false, 'no plasma');
+  }
+  await demo.close();
   spawnSync('rm', ['-rf', dir]);
 }
 

@@ -178,6 +178,7 @@ RunResult Runner::run(void (*program)(), FrontEnd& fe) {
   if (commit_ || clock) {
     recorder.emplace(builtProgramName());  // the vgademo_add_program NAME, not argv[0]
     sink.record = &*recorder;
+    recording_ = &*recorder;
   }
   JumpReplay replay(jumps_);
   if (!checks_.empty()) sink.checks = &checks_;
@@ -188,6 +189,7 @@ RunResult Runner::run(void (*program)(), FrontEnd& fe) {
   currentRecord = recorder ? &*recorder : nullptr;
   auto teardown = [&] {
     commit();
+    recording_ = nullptr;
     r.hostSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     r.pcSeconds = pc::seconds();
     r.frames = sink.frames();
@@ -218,6 +220,8 @@ RunResult Runner::run(void (*program)(), FrontEnd& fe) {
   if (sink.stopped()) r.hitLimit = true;
   return r;
 }
+
+std::string Runner::recordSoFar() const { return recording_ ? recording_->text() : std::string(); }
 
 bool enterKey(int code) { return current ? current->enter(code) : pc::pushKey(code); }
 

@@ -25,6 +25,8 @@
 
 namespace host {
 
+class Recorder;
+
 // Thrown from a front end's sink to end the program: the window closed, a
 // stop signal, a failed output. `why` empty: an ordinary end.
 struct Stop {
@@ -103,6 +105,9 @@ class Runner {
   // end, a Stop, an exception, and the watchdog's end of the process (then
   // on the watchdog's thread, before the front end's abandon).
   void record(std::function<void(const std::string&)> commit) { commit_ = std::move(commit); }
+  // The record of the run going on so far, as `commit` would get it now;
+  // empty outside a recorded run. (The page saves it while it plays.)
+  std::string recordSoFar() const;
   // A record's jump lines, applied at their points when the run is in
   // virtual time (a real-time replay, for watching, leaves them out: real
   // time makes its own).
@@ -128,6 +133,7 @@ class Runner {
   std::function<void(const std::string&)> commit_;
   std::vector<InputEvent> jumps_;
   FrameChecks checks_;
+  const Recorder* recording_ = nullptr;  // during a recorded run
 };
 
 // A key from the host's input into the PC's keyboard buffer, counted in the

@@ -158,6 +158,7 @@ function pageMessage(m) {
     case 'printErr': console.warn(m.text); break;
     case 'sleeper': pageSleeperAnswer(m); break;
     case 'recorded': pageSleeperAnswer(m); break;
+    case 'session-record': pageSaveRecord(m.text); break;
     case 'abort':
       pageShowing = false;
       if (pageTracing) pageTraceDone('the program stopped: ' + m.what, false);
@@ -846,4 +847,33 @@ function pageOfferTrace(text) {
   pageTraceSave.href = pageTraceUrl;
   pageTraceSave.download = pageTraceName;
   pageTraceSave.hidden = false;
+}
+
+// --- The session's record ------------------------------------------------------------------
+// The control after the input file's saves the session so far as
+// NAME.record (NAME the program's vgademo_add_program name): the runner's
+// record of the real-time run, the input the PC took stamped by frame, the
+// jumps of PC time and every frame's CRCs, which `NAME-capture --input
+// NAME.record` replays exactly (docs/web.md). The worker gives the text; a
+// Blob and a link with `download` save it. After the run has ended it is
+// the whole record of that run; with none yet (a trace) nothing is saved.
+var pageRecordUrl = null;
+// The end screen offers it too, for the run that has just ended.
+document.getElementById('save-record').addEventListener('click', function (e) {
+  if (pageMeant(e) && !pageWorkerGone) pageWorker.postMessage({ type: 'session-record' });
+});
+document.getElementById('end-record').addEventListener('click', function () {
+  if (!pageWorkerGone) pageWorker.postMessage({ type: 'session-record' });
+});
+function pageSaveRecord(text) {
+  if (!text) return;
+  if (pageRecordUrl) URL.revokeObjectURL(pageRecordUrl);
+  pageRecordUrl = URL.createObjectURL(new Blob([text], { type: 'text/plain' }));
+  var a = document.createElement('a');
+  a.href = pageRecordUrl;
+  a.download = document.getElementById('program').dataset.name + '.record';
+  a.hidden = true;
+  document.body.appendChild(a);
+  a.click();
+  a.remove();
 }

@@ -395,6 +395,9 @@ var pageCanvasArrived = new Promise(function (resolve) {
       case 'sleeper':  // how the program sleeps now (for tests)
         postMessage({ type: 'sleeper', id: m.id, pending: pageSleeper.pending });
         break;
+      case 'session-record':  // the session's record so far, to save
+        postMessage({ type: 'session-record', text: pageRunning ? UTF8ToString(Module['_web_session_record']()) : '' });
+        break;
       case 'recorded':  // the frames recorded so far (for tests)
         postMessage({ type: 'recorded', id: m.id, text: pageRunning ? UTF8ToString(Module['_web_recorded']()) : '' });
         break;

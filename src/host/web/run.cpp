@@ -269,6 +269,11 @@ int recordFrames = 0;
 TraceText recorded;  // the real-time run's first recordFrames frames, for tests
 void (*playedProgram)() = nullptr;  // the program of a real-time run
 host::Runner* runner = nullptr;
+// The session's record (host::Recorder): what the runner keeps of a
+// real-time run, the last whole one once a run has ended. A record played
+// back is recorded too, as in the window: its input and whatever is typed
+// on top, with this run's own jumps.
+std::string lastRecord;
 
 // A run: the PC powered on afresh and the program from its start, with a
 // new sink (no keys waiting, no frame on the page yet). With recordFrames,
@@ -282,6 +287,7 @@ void play() {
   playing = &*sink;
   recorded.all.clear();
   if (recordFrames > 0) runner->trace(&recorded, std::uint64_t(recordFrames));
+  runner->record([](const std::string& text) { lastRecord = text; });
   PageFrontEnd fe(*sink);
   runner->run(playedProgram, fe);
   web_ended();  // the page offers to play again (web_play_again)
@@ -370,9 +376,31 @@ void traceInput(void (*program)(), const std::string& fileName, const std::strin
   delete text;
 }
 
+// A record opened on the page: a file with check lines, parsed and made
+// for this program. It is played back at real speed for watching, as the
+// window's --replay plays it: its events at their frames, its jumps and
+// checks left out (real time makes its own jumps, so the frames need not
+// match). Any other input file, or a bad one, is traced.
+std::optional<host::InputSchedule> recordToWatch(const std::string& file) {
+  std::size_t nul = std::min(file.find('\0'), file.size());
+  std::string error;
+  auto script = host::parseInputScript(std::string_view(file).substr(std::min(nul + 1, file.size())), error);
+  if (!script || script->program != runner->name() || host::checksOf(script->events).empty()) return std::nullopt;
+  return host::expandInput(script->events);
+}
+
 }  // namespace
 
 extern "C" {
+
+// The session's record so far (the live run's, or the last one's once it
+// has ended), to be saved as NAME.record; empty when there is none.
+EMSCRIPTEN_KEEPALIVE const char* web_session_record() {
+  static std::string text;
+  text = runner ? runner->recordSoFar() : std::string();
+  if (text.empty()) text = lastRecord;
+  return text.c_str();
+}
 
 // The real-time run once more, after it has ended.
 EMSCRIPTEN_KEEPALIVE void web_play_again() {
@@ -432,7 +460,8 @@ int vgademo::run(void (*program)(), int argc, char** argv) {
   // An input file the page was given: its name, then a NUL, then its bytes.
   std::string file(std::size_t(web_input_file(nullptr, 0)), '\0');
   if (!file.empty()) web_input_file(file.data(), int(file.size()));
-  bool tracing = !file.empty() || host::isTraceFragment(fragment);
+  std::optional<host::InputSchedule> watched = file.empty() ? std::nullopt : recordToWatch(file);
+  bool tracing = (!file.empty() && !watched) || host::isTraceFragment(fragment);
   // What a key does (host::keyAction), as a table the page's thread looks
   // up: entry i is for a modifier alone (bit 0), the Pause key (1),
   // Alt+Enter (2), a repeat (3), while paused (4).
@@ -452,7 +481,11 @@ int vgademo::run(void (*program)(), int argc, char** argv) {
   }
   web_watch(host::stallLine(runner->name(), host::kStallSeconds).c_str(), tracing ? 1 : 0, rules,
             pictureKeys.c_str());
-  if (!file.empty()) {
+  if (watched) {
+    runner->input(std::move(*watched));
+    playedProgram = program;
+    play();
+  } else if (!file.empty()) {
     std::size_t nul = std::min(file.find('\0'), file.size());
     traceInput(program, file.substr(0, nul), file.substr(std::min(nul + 1, file.size())));
   } else if (tracing) {
