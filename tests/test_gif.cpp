@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "host/capture/capture.h"
-#include "host/capture/gif_writer.h"
+#include "host/capture/gif_file.h"
 #include "host/capture/video_pipe.h"
 #include "shell/null.h"
 #include "support/files.h"
@@ -182,7 +182,7 @@ TEST(GifLzw, DecodesToThePixelsThroughClearsAndEveryCodeWidth) {
   for (int i = 0; i < kPaletteBytes; ++i) dac[std::size_t(i)] = UC(i * 5 % 64);
   for (const Case& c : cases) {
     std::string path = dir.file(std::string(c.name) + ".gif");
-    host::GifWriter gif(path, 0, 1);
+    host::GifWriter gif(host::gifFile(path), 0, 1);
     ASSERT_EQ(gif.start(), "");
     ASSERT_EQ(gif.add(c.video.data(), dac.data(), 0), "");
     ASSERT_EQ(gif.finish(), "");
@@ -199,7 +199,7 @@ TEST(GifWriter, FramesDecodeToTheirColoursAtScaleOneAndTwo) {
   const int steps[] = {0, 2, 4, 7, 9, 11};
   for (int scale : {1, 2}) {
     std::string path = dir.file("s" + std::to_string(scale) + ".gif");
-    host::GifWriter gif(path, scale == 1 ? 0 : 3, scale);
+    host::GifWriter gif(host::gifFile(path), scale == 1 ? 0 : 3, scale);
     ASSERT_EQ(gif.start(), "");
     for (std::size_t k = 0; k < frames.size(); ++k)
       ASSERT_EQ(gif.add(frames[k].video.data(), frames[k].dac.data(), t0 + steps[k] * pc::kFrameTicks), "");

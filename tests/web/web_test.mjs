@@ -1216,6 +1216,56 @@ async function probeSaid(lines, from, count, about = /^getch/) {
   spawnSync('rm', ['-rf', dir]);
 }
 
+// --- The GIF key ------------------------------------------------------------------------
+// Shift+F12 and Shift+Print Screen download NAME-FRAME.gif, the last 10 s
+// (700 frames) up to FRAME, rendered by a second worker that replays the
+// session's record so far: byte for byte the GIF `keyprobe-capture --input
+// RECORD --frames A:B --gif` writes of the record saved right after (its
+// frames up to FRAME are the same: the GIF keys are in no record). The
+// probe moves the mouse between them, so the frames differ. The session
+// plays on: a key typed after reaches the program.
+{
+  const dir = spawnSync('mktemp', ['-d'], { encoding: 'utf8' }).stdout.trim();
+  const { p, lines } = await openProbe(context);
+  await p.keyboard.press('ArrowUp');
+  await p.mouse.move(300, 300);
+  await sleep(300);
+  await p.mouse.move(500, 200);
+  const gifs = [];
+  for (const key of ['Shift+F12', 'Shift+PrintScreen']) {
+    const [download] = await Promise.all([p.waitForEvent('download', { timeout: 30000 }).catch(() => null),
+                                          p.keyboard.press(key)]);
+    const path = download && await download.path().catch(() => null);
+    gifs.push({ key, name: download ? download.suggestedFilename() : null, bytes: path ? readFileSync(path) : null });
+    await p.mouse.move(200, 400);
+    await sleep(200);
+  }
+  const from = lines.length;
+  await p.keyboard.press('z');
+  const after = await probeSaid(lines, from, 1);
+  await p.mouse.move(900, 20);  // the controls show
+  const [saved] = await Promise.all([p.waitForEvent('download', { timeout: 10000 }), p.click('#save-record')]);
+  const recordFile = join(dir, 'keyprobe.record');
+  await saved.saveAs(recordFile);
+  await p.close();
+  check('the session plays on after the GIF keys, which reach no level of the PC', after.join() === 'getch 122',
+        `got ${after.join()}`);
+  for (const g of gifs) {
+    const m = g.name && /^keyprobe-(\d+)\.gif$/.exec(g.name);
+    let why = !m ? `named ${g.name}` : !g.bytes ? 'no file' : '';
+    if (!why) {
+      const last = Number(m[1]), first = Math.max(0, last + 1 - 701);  // round(10 s x 70.086 Hz) frames
+      const out = join(dir, `want-${last}.gif`);
+      const r = spawnSync(probeCapture, ['--input', recordFile, '--frames', `${first}:${last}`, '--gif', out],
+                          { cwd: dir, encoding: 'utf8' });
+      if (r.status !== 0) why = `capture status ${r.status}: ${r.stderr}`;
+      else if (!g.bytes.equals(readFileSync(out))) why = `frames ${first}:${last}: ${g.bytes.length} bytes, the capture's ${readFileSync(out).length}, not the same`;
+    }
+    check(`the page's GIF key ${g.key} downloads the capture tool's GIF of the last 10 s, byte for byte`, why === '', why);
+  }
+  spawnSync('rm', ['-rf', dir]);
+}
+
 // --- What the whole session showed -------------------------------------------------------
 check('no error on the console', consoleErrors.length === 0, consoleErrors.slice(0, 5).join(' | '));
 check('no request but the page itself', foreignRequests.length === 0 && ownRequests > 0,

@@ -11,7 +11,7 @@
 
 #include "host/posix/atomic_file.h"
 #include "host/capture/capture_signals.h"
-#include "host/capture/gif_writer.h"
+#include "host/capture/gif_file.h"
 #include "host/capture/png_frames.h"
 #include "host/capture/video_pipe.h"
 #include "host/common/program_name.h"
@@ -182,7 +182,7 @@ CaptureResult runCapture(const CaptureOptions& o, void (*program)()) {
   if (!o.pngDir.empty()) png = std::make_unique<PngFrames>(o.pngDir);
   std::unique_ptr<GifWriter> gif;
   if (!o.gif.empty()) {
-    gif = std::make_unique<GifWriter>(o.gif, o.gifLoops, o.gifScale);
+    gif = std::make_unique<GifWriter>(gifFile(o.gif), o.gifLoops, o.gifScale);
     r.error = gif->start();
     if (!r.error.empty()) return r;
   }

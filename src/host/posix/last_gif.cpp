@@ -16,9 +16,6 @@ extern char** environ;
 namespace host {
 namespace {
 
-// Mode 13h's refresh: 25.175 MHz over 800 dots by 449 lines.
-constexpr double kFrameHz = 25175000.0 / (800 * 449);
-
 // NAME-FRAME.gif made empty in the current directory, or NAME-FRAME-2.gif
 // and on when that name is taken (at most 100 tries): it holds the name,
 // so that no file is replaced, until the capture tool puts the whole GIF
@@ -67,12 +64,6 @@ std::string lastLine(const std::string& text) {
 }
 
 }  // namespace
-
-std::uint64_t firstFrameOfLast(double seconds, std::uint64_t last) {
-  double want = std::round(seconds * kFrameHz);
-  std::uint64_t count = want < 1 ? 1 : std::uint64_t(want);
-  return last + 1 >= count ? last + 1 - count : 0;
-}
 
 std::string captureToolPath(const std::string& program) {
   std::vector<char> buf(4096);

@@ -14,13 +14,9 @@
 #include <string>
 #include <thread>
 
+#include "host/common/gif_writer.h"  // firstFrameOfLast
+
 namespace host {
-
-inline constexpr double kGifSeconds = 10;  // the GIF key's default
-
-// The frames of the last `seconds` ending with frame `last`: the first one
-// (0 when the session is shorter).
-std::uint64_t firstFrameOfLast(double seconds, std::uint64_t last);
 
 // NAME-capture in the directory of this process's executable.
 std::string captureToolPath(const std::string& program);

@@ -50,6 +50,15 @@ void web_watch(const char* stallLine, int tracing, const char* keyRules, const c
 // The screenshot key's file, `size` bytes at `bytes`, for the page's thread
 // to download as `name`.
 void web_screenshot(const char* name, const UC* bytes, int size);
+// The GIF key: the session's record so far (`size` bytes of text) for a
+// second worker to replay, and the GIF of its frames first..last, to be
+// downloaded as `name`.
+void web_gif(const char* name, const char* record, int size, double first, double last);
+// In the GIF key's worker: 1 with the frames to keep at `first` and
+// `last`, the record as the input file (web_input_file); 0 in any other.
+int web_gif_job(double* first, double* last);
+// The GIF key's worker is done: the GIF's `size` bytes, or none and `error`.
+void web_gif_done(const UC* bytes, int size, const char* error);
 // A sign of life, at each frame handed over (the page's thread hears of it
 // at most a few times a second).
 void web_alive();

@@ -58,6 +58,22 @@ mergeInto(LibraryManager.library, {
     postMessage({ type: 'screenshot', name: UTF8ToString(name), bytes: copy }, [copy.buffer]);
   },
 
+  // The GIF key: the record's text and the frames go to the page's thread,
+  // which starts the worker that replays it (pageGifJob there).
+  web_gif: function (name, record, size, first, last) {
+    var copy = HEAPU8.slice(record, record + size);
+    postMessage({ type: 'gif', name: UTF8ToString(name), record: copy, first: first, last: last }, [copy.buffer]);
+  },
+  web_gif_job: function (first, last) {
+    if (!pageInit.gif) return 0;
+    HEAPF64[first >> 3] = pageInit.gif.first;
+    HEAPF64[last >> 3] = pageInit.gif.last;
+    return 1;
+  },
+  web_gif_done: function (bytes, size, error) {
+    var copy = HEAPU8.slice(bytes, bytes + size);
+    postMessage({ type: 'gif-done', bytes: copy, error: UTF8ToString(error) }, [copy.buffer]);
+  },
   web_alive: function () {
     var t = performance.now();
     if (t - pageAliveSaid < 250) return;

@@ -140,6 +140,7 @@ function pageMessage(m) {
       break;
     case 'alive': break;
     case 'screenshot': pageDownload(m.name, m.bytes, 'image/png'); break;
+    case 'gif': pageGifJob(m); break;
     case 'mouse':
       pageCursorShown = m.shown;
       if (pageCursorAt) pageCursorOver(pageCursorAt[0], pageCursorAt[1]);
@@ -368,6 +369,50 @@ function pageDownload(name, bytes, type) {
   a.click();
   a.remove();
   setTimeout(function () { URL.revokeObjectURL(url); }, 10000);
+}
+
+// --- The GIF key ----------------------------------------------------------------------
+// The GIF key's file, NAME-FRAME.gif, the last 10 s up to that frame: the
+// PC and the program's globals are one per worker, so a second worker of
+// the same program replays the session's record so far in virtual time
+// (pageInit.gif: the frames to keep; the record as its input file) and
+// posts the GIF's bytes back, the capture tool's GIF of those frames. The
+// session plays on meanwhile. One at a time; a replay that says nothing for
+// a minute is ended.
+var pageGifWorker = null;
+function pageGifJob(m) {
+  if (pageGifWorker || pageOnThread) {
+    console.warn(document.getElementById('program').dataset.name + ': no GIF: the one before is still being saved');
+    return;
+  }
+  var init = { name: document.getElementById('program').dataset.name, fragment: '', timeOrigin: performance.timeOrigin,
+               hidden: false, onThread: false, record: 0, noRefreshes: true, gif: { first: m.first, last: m.last } };
+  var url = URL.createObjectURL(new Blob(['var pageInit = ' + JSON.stringify(init) + ';\n',
+                                          document.getElementById('program').textContent], { type: 'text/javascript' }));
+  var worker = pageGifWorker = new Worker(url);
+  var heard = performance.now();
+  var end = function (why) {
+    clearInterval(watch);
+    worker.terminate();
+    URL.revokeObjectURL(url);
+    pageGifWorker = null;
+    if (why) console.warn(init.name + ': no GIF: ' + why);
+  };
+  var watch = setInterval(function () {
+    if (performance.now() - heard > 60000) end('its replay stopped');
+  }, 1000);
+  var canvas = new OffscreenCanvas(320, 200);  // drawn into by no one: the replay shows nothing
+  worker.postMessage({ type: 'canvas', canvas: canvas, size: [320, 200], input: m.record }, [canvas, m.record.buffer]);
+  worker.onmessage = function (e) {
+    heard = performance.now();
+    if (e.data.type !== 'gif-done') return;
+    if (e.data.error) return end(e.data.error);
+    pageDownload(m.name, e.data.bytes, 'image/gif');
+    end(null);
+  };
+  worker.onerror = function (e) {
+    end(e.message);
+  };
 }
 
 // --- The keyboard ---------------------------------------------------------------------------

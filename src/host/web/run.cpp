@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "host/script/capture_options.h"  // the key schedule and frame limit of a virtual run
+#include "host/common/gif_writer.h"
 #include "host/common/key_action.h"
 #include "host/common/png_file.h"
 #include "host/common/program_name.h"
@@ -99,6 +100,7 @@ class PageSink : public pc::Sink {
         host::Reserved r = host::reservedKey(k->name, heldModifiers(), host::FrontEndKind::Page);
         if (r != host::Reserved::None) {
           if (r == host::Reserved::Screenshot && !reservedHeld_.test(id)) screenshot();
+          if (r == host::Reserved::Gif && !reservedHeld_.test(id)) lastGif();
           reservedHeld_.set(id);
           return;
         }
@@ -146,6 +148,14 @@ class PageSink : public pc::Sink {
     std::string name = host::programName() + "-" + std::to_string(shownNumber_) + ".png";
     web_screenshot(name.c_str(), png.data(), int(png.size()));
   }
+
+  // The GIF key: the last 10 s up to the frame handed over last, as the
+  // capture tool's GIF of them, NAME-FRAME.gif. The PC and the program's
+  // globals are one per worker, so the page's thread starts a second worker
+  // of this program that replays the session's record so far in virtual
+  // time (web_gif_job) and gives the GIF's bytes back; this session plays
+  // on meanwhile.
+  void lastGif();
 
   // The pointer over the picture at picture pixel (x, y), its buttons
   // (bit 0 left, 1 right, 2 middle: a finger down is the left). `tap`: the
@@ -293,6 +303,15 @@ void play() {
   web_ended();  // the page offers to play again (web_play_again)
 }
 
+void PageSink::lastGif() {
+  std::string record = runner ? runner->recordSoFar() : std::string();
+  if (!shown_.shown() || record.empty()) return;  // no frame handed over yet
+  std::uint64_t last = shownNumber_;
+  std::uint64_t first = host::firstFrameOfLast(host::kGifSeconds, last);
+  std::string name = host::programName() + "-" + std::to_string(last) + ".gif";
+  web_gif(name.c_str(), record.c_str(), int(record.size()), double(first), double(last));
+}
+
 // --- Virtual time: the trace -------------------------------------------------------
 
 // The trace's sink: nothing to show, but the page's thread hears that the
@@ -389,6 +408,71 @@ std::optional<host::InputSchedule> recordToWatch(const std::string& file) {
   return host::expandInput(script->events);
 }
 
+// The GIF key's replay, in a worker of its own: the record as the capture
+// tool plays `NAME-capture --input RECORD --frames FIRST:LAST --gif OUT`
+// (its events, jumps and checks, up to its last checked frame), the GIF's
+// frames (every second one) kept in memory and handed to the page's thread
+// (web_gif_done). A record that cannot be read, or a replay that ends
+// early and strayed from the record's checks, gives an error instead.
+class GifFrontEnd : public host::FrontEnd, public pc::Sink {
+ public:
+  GifFrontEnd(std::uint64_t first, std::uint64_t last) : first_(first), last_(last) {
+    auto out = std::make_unique<host::GifMemory>();
+    memory_ = out.get();
+    gif_.emplace(std::move(out), 0, 1);
+    gif_->start();
+  }
+  pc::Sink& sink() override { return *this; }
+  void frame(const pc::Frame& f) override {
+    web_alive();
+    if (f.number >= first_ && f.number <= last_ && (f.number - first_) % 2 == 0) gif_->add(f.video, f.dac, f.time);
+  }
+  // The record's last frame: the replay stops there, asleep for good (the
+  // page has no C++ exceptions to leave the program by), and the page's
+  // thread ends this worker.
+  void frameLimit() override {
+    done(nullptr);
+    web_sleep_until_ms(INFINITY);
+  }
+  // `r`: the run's result, where the program returned before the record's end.
+  void done(const host::RunResult* r) {
+    if (sent_) return;
+    sent_ = true;
+    if (r && r->diverged) {
+      web_gif_done(nullptr, 0, "the replay of the session's record strayed from it");
+      return;
+    }
+    gif_->finish();
+    web_gif_done(memory_->bytes.data(), int(memory_->bytes.size()), "");
+  }
+
+ private:
+  std::uint64_t first_, last_;
+  std::optional<host::GifWriter> gif_;
+  host::GifMemory* memory_ = nullptr;
+  bool sent_ = false;
+};
+
+void gifJob(void (*program)(), const std::string& record, std::uint64_t first, std::uint64_t last) {
+  std::string error;
+  auto script = host::parseInputScript(record, error);
+  if (script && script->program != runner->name()) error = "the record is for another program";
+  if (!script || !error.empty() || host::checksOf(script->events).empty()) {
+    web_gif_done(nullptr, 0, error.empty() ? "the record has no frames" : error.c_str());
+    return;
+  }
+  host::FrameChecks checks = host::checksOf(script->events);
+  auto* fe = new GifFrontEnd(first, last);  // on the heap: a run stopped at its limit never returns
+  runner->keys({});
+  runner->input(host::expandInput(script->events));
+  runner->jumps(host::jumpsOf(script->events));
+  runner->maxFrames(checks.rbegin()->first + 1);
+  runner->checks(std::move(checks));
+  host::RunResult r = runner->run(program, *fe);
+  fe->done(&r);
+  delete fe;
+}
+
 }  // namespace
 
 extern "C" {
@@ -455,6 +539,14 @@ EMSCRIPTEN_KEEPALIVE const std::uint32_t* web_picture(int* band) {
 int vgademo::run(void (*program)(), int argc, char** argv) {
   static host::Runner pageRunner(argc, argv, "vgademo");
   runner = &pageRunner;
+  // The GIF key's worker: its input file is the session's record.
+  double gifFirst = 0, gifLast = 0;
+  if (web_gif_job(&gifFirst, &gifLast)) {
+    std::string record(std::size_t(web_input_file(nullptr, 0)), '\0');
+    if (!record.empty()) web_input_file(record.data(), int(record.size()));
+    gifJob(program, record, std::uint64_t(gifFirst), std::uint64_t(gifLast));
+    return 0;
+  }
   std::string fragment(std::size_t(web_fragment(nullptr, 0)), '\0');
   if (!fragment.empty()) web_fragment(fragment.data(), int(fragment.size()) + 1);
   // An input file the page was given: its name, then a NUL, then its bytes.

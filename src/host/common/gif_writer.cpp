@@ -1,6 +1,7 @@
-#include "host/capture/gif_writer.h"
+#include "host/common/gif_writer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "host/present/present.h"
@@ -87,6 +88,14 @@ std::int64_t centiseconds(pc::Ticks t) {
 
 }  // namespace
 
+std::uint64_t firstFrameOfLast(double seconds, std::uint64_t last) {
+  // Mode 13h's refresh: 25.175 MHz over 800 dots by 449 lines.
+  constexpr double kFrameHz = 25175000.0 / (800 * 449);
+  double want = std::round(seconds * kFrameHz);
+  std::uint64_t count = want < 1 ? 1 : std::uint64_t(want);
+  return last + 1 >= count ? last + 1 - count : 0;
+}
+
 void gifLzw(const UC* pixels, std::size_t count, std::vector<UC>& out) {
   constexpr unsigned kClear = 256, kEnd = 257, kFirst = 258, kLimit = 4096;
   out.push_back(8);  // minimum code size: 8-bit pixels
@@ -124,14 +133,14 @@ void gifLzw(const UC* pixels, std::size_t count, std::vector<UC>& out) {
   codes.end();
 }
 
-GifWriter::GifWriter(std::string path, unsigned loops, int scale)
-    : file_(std::move(path)), loops_(loops), scale_(std::clamp(scale, 1, kGifMaxScale)) {
+GifWriter::GifWriter(std::unique_ptr<GifOutput> out, unsigned loops, int scale)
+    : file_(std::move(out)), loops_(loops), scale_(std::clamp(scale, 1, kGifMaxScale)) {
   next_.pixels.resize(kScreenBytes);
   shown_.pixels.resize(kScreenBytes);
 }
 
 std::string GifWriter::start() {
-  if (std::string err = file_.create(); !err.empty()) return err;
+  if (std::string err = file_->create(); !err.empty()) return err;
   const char* magic = "GIF89a";
   out_.insert(out_.end(), magic, magic + 6);
   put16(out_, unsigned(kScreenW * scale_));
@@ -268,7 +277,7 @@ void GifWriter::encode(const Pending& f, std::int64_t delayCs) {
 
 std::string GifWriter::flush(bool all) {
   if (out_.size() < (1u << 20) && !all) return {};
-  std::string err = file_.write(out_.data(), out_.size());
+  std::string err = file_->write(out_.data(), out_.size());
   out_.clear();
   return err;
 }
@@ -287,10 +296,10 @@ std::string GifWriter::finish() {
   }
   out_.push_back(0x3B);  // trailer
   if (std::string err = flush(true); !err.empty()) {
-    file_.discard();
+    file_->discard();
     return err;
   }
-  return file_.commit();
+  return file_->commit();
 }
 
 }  // namespace host

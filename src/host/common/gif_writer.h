@@ -2,8 +2,9 @@
 // from the first frame's DAC, a local one for each frame whose DAC differs
 // from it, each frame cut to the rectangle that changed, and delays in
 // centiseconds that keep the whole run within one centisecond of its PC
-// time. The file is written under a temporary name and put in place by
-// finish().
+// time. The bytes go to a GifOutput: the capture tool's file, written
+// under a temporary name and put in place by finish()
+// (host/capture/gif_file.h), or memory, where the page keeps them.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -11,7 +12,6 @@
 #include <vector>
 
 #include <vgademo/types.h>
-#include "host/posix/atomic_file.h"
 #include "pc/front_end.h"
 
 namespace host {
@@ -25,11 +25,40 @@ void gifLzw(const UC* pixels, std::size_t count, std::vector<UC>& out);
 // The largest --gif-scale: 320 x 16 = 5120 pixels across, a 16 MiB canvas.
 inline constexpr int kGifMaxScale = 16;
 
+inline constexpr double kGifSeconds = 10;  // the GIF key's default
+
+// The frames of the last `seconds` ending with frame `last`: the first one
+// (0 when the session is shorter). The GIF key's rule on every front end.
+std::uint64_t firstFrameOfLast(double seconds, std::uint64_t last);
+
+// Where a GIF's bytes go. Each call returns an empty string, else the reason.
+class GifOutput {
+ public:
+  virtual ~GifOutput() = default;
+  virtual std::string create() = 0;                              // before the first byte
+  virtual std::string write(const UC* data, std::size_t size) = 0;
+  virtual std::string commit() = 0;                              // all written
+  virtual void discard() = 0;                                    // a failed run
+};
+
+// The GIF in memory, whole once finish() has returned.
+class GifMemory : public GifOutput {
+ public:
+  std::string create() override { bytes.clear(); return {}; }
+  std::string write(const UC* data, std::size_t size) override {
+    bytes.insert(bytes.end(), data, data + size);
+    return {};
+  }
+  std::string commit() override { return {}; }
+  void discard() override { bytes.clear(); }
+  std::vector<UC> bytes;
+};
+
 class GifWriter {
  public:
   // `loops`: how many times a viewer plays it, 0 for ever. `scale`: each PC
   // pixel becomes scale x scale (1..kGifMaxScale).
-  GifWriter(std::string path, unsigned loops, int scale);
+  GifWriter(std::unique_ptr<GifOutput> out, unsigned loops, int scale);
   GifWriter(const GifWriter&) = delete;
   GifWriter& operator=(const GifWriter&) = delete;
 
@@ -41,7 +70,7 @@ class GifWriter {
   // trailer, and puts the file in place.
   std::string finish();
   // A failed run: the temporary file goes.
-  void discard() { file_.discard(); }
+  void discard() { file_->discard(); }
 
  private:
   struct Pending {
@@ -52,7 +81,7 @@ class GifWriter {
   void encode(const Pending& f, std::int64_t delayCs);
   std::string flush(bool all);
 
-  AtomicFile file_;
+  std::unique_ptr<GifOutput> file_;
   unsigned loops_;
   int scale_;
   std::uint64_t frames_ = 0;
