@@ -19,17 +19,7 @@
 namespace fs = std::filesystem;
 using testing_support::readText;
 using testing_support::TempDir;
-
-namespace {
-
-std::vector<std::string> namesIn(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-}  // namespace
+using testing_support::namesIn;
 
 TEST(AtomicFile, ThePlaceKeepsItsOldContentUntilTheCommit) {
   TempDir dir;

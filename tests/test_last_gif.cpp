@@ -21,15 +21,9 @@
 namespace fs = std::filesystem;
 using testing_support::readText;
 using testing_support::TempDir;
+using testing_support::namesIn;
 
 namespace {
-
-std::vector<std::string> namesIn(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // The save from inside `dir` as the current directory, with TMPDIR at
 // `tmp`; the lines it told, once it is done.

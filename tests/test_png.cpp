@@ -32,6 +32,7 @@ namespace fs = std::filesystem;
 using testing_support::decode;
 using testing_support::Decoded;
 using testing_support::TempDir;
+using testing_support::namesIn;
 using testing_support::widened;
 
 namespace {
@@ -47,13 +48,6 @@ void expectFrame(const fs::path& file, const std::vector<UC>& pixels, int width,
   EXPECT_EQ(d.colorType, PNG_COLOR_TYPE_PALETTE);
   EXPECT_EQ(d.pixels, pixels);
   EXPECT_EQ(d.palette, widened(dac6));
-}
-
-std::vector<std::string> namesIn(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 std::string frameName(std::uint64_t n) {

@@ -148,14 +148,19 @@ finish() {
 # grabbed must fail the test, not hang it.
 xdo() { timeout 20 xdotool "$@"; }
 window_id() { xdo search "$@" --name '^vgademo( - .*)?$' 2>/dev/null | head -1; }
-# wait_window: sets win once the window is mapped (at most 60 s). A window
-# that has its name but is not yet viewable must not be photographed:
-# import holds the server grabbed while it waits for the window, and so
-# keeps the program from ever mapping it.
+# wait_window [PROGRAM]: sets win once the window of PROGRAM (the demo by
+# default; its title starts with the name) is mapped (at most 60 s). A
+# window that has its name but is not yet viewable must not be
+# photographed: import holds the server grabbed while it waits for the
+# window, and so keeps the program from ever mapping it.
 wait_window() {
   win=""
   for _ in $(seq 600); do
-    win=$(window_id --onlyvisible)
+    if [ $# -gt 0 ]; then
+      win=$(xdo search --onlyvisible --name "^$1" 2>/dev/null | head -1)
+    else
+      win=$(window_id --onlyvisible)
+    fi
     [ -n "$win" ] && return 0
     running || return 1
     sleep 0.1
@@ -475,13 +480,7 @@ if [ -x "$bin/stuck" ]; then
   stuck_start() {
     (cd "$tmp" && exec env -i "${run_env[@]}" "$bin/stuck" >"$tmp/out" 2>"$tmp/err") &
     demo=$!
-    win=""
-    for _ in $(seq 600); do
-      win=$(xdo search --onlyvisible --name '^stuck' 2>/dev/null | head -1)
-      [ -n "$win" ] && break
-      running || break
-      sleep 0.1
-    done
+    wait_window stuck
   }
   stuck_start
   title=$(xdo getwindowname "$win" 2>/dev/null)
@@ -517,13 +516,7 @@ if [ -x "$bin/keyprobe" ]; then
   mkdir -p "$tmp/probe"
   (cd "$tmp/probe" && exec env -i "${run_env[@]}" "$bin/keyprobe" >"$tmp/out" 2>"$tmp/err") &
   demo=$!
-  win=""
-  for _ in $(seq 600); do
-    win=$(xdo search --onlyvisible --name '^keyprobe' 2>/dev/null | head -1)
-    [ -n "$win" ] && break
-    running || break
-    sleep 0.1
-  done
+  wait_window keyprobe
   if [ -n "$win" ]; then
     sleep 1
     xdo windowfocus --sync "$win" 2>/dev/null
@@ -581,13 +574,7 @@ if [ -x "$bin/keyprobe" ] && [ -x "$bin/keyprobe-capture" ]; then
   (cd "$tmp/gif" && exec env -i "${run_env[@]}" "$bin/keyprobe" --record "$tmp/gif-rec.txt" --gif-seconds 2 \
      >"$tmp/out" 2>"$tmp/err") &
   demo=$!
-  win=""
-  for _ in $(seq 600); do
-    win=$(xdo search --onlyvisible --name '^keyprobe' 2>/dev/null | head -1)
-    [ -n "$win" ] && break
-    running || break
-    sleep 0.1
-  done
+  wait_window keyprobe
   if [ -n "$win" ]; then
     sleep 1
     xdo windowfocus --sync "$win" 2>/dev/null

@@ -1,6 +1,7 @@
 // Files for tests: a private temporary folder that goes away with the test,
 // whole-file reads and writes, and a command's output.
 #pragma once
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -74,6 +75,14 @@ inline Bytes commandOutput(const std::string& command) {
   int status = ::pclose(p);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) out.clear();
   return out;
+}
+
+// The names of the entries of a folder, sorted.
+inline std::vector<std::string> namesIn(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace testing_support

@@ -11,17 +11,6 @@
 namespace host {
 namespace {
 
-// The file a path names once its links are followed, dangling ones too:
-// `.`, `..` and the links of the folders above resolved.
-std::filesystem::path place(const std::string& p) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  fs::path followed = fs::absolute(followLinks(p), ec);
-  if (ec) return p;
-  fs::path out = fs::weakly_canonical(followed, ec);
-  return ec ? followed.lexically_normal() : out;
-}
-
 // A name the PNG frames take: frame-NNNNNN.png, six digits or more.
 bool frameName(const std::string& name) {
   const std::string head = "frame-", tail = ".png";
@@ -35,7 +24,7 @@ bool frameName(const std::string& name) {
 
 // Why an output at `file` would clash with the PNG frames in `dir`, if it does.
 std::string clashWithPngs(const std::string& option, const std::string& file, const std::string& dir) {
-  std::filesystem::path f = place(file), d = place(dir);
+  std::filesystem::path f = placeOf(file), d = placeOf(dir);
   if (sameFile(file, dir)) return option + " " + file + " and --png " + dir + " name the same place";
   if (f.parent_path() == d && frameName(f.filename().string()))
     return option + " " + file + " is among the frames --png " + dir + " writes";

@@ -264,10 +264,6 @@ void AtomicFile::discard() {
   committed_ = true;  // nothing more to remove
 }
 
-namespace {
-
-// The file a path names once its links are followed, dangling ones too:
-// `.`, `..` and the links of the folders above resolved.
 std::filesystem::path placeOf(const std::string& p) {
   namespace fs = std::filesystem;
   std::error_code ec;
@@ -277,7 +273,6 @@ std::filesystem::path placeOf(const std::string& p) {
   return ec ? followed.lexically_normal() : out;
 }
 
-}  // namespace
 
 bool sameFile(const std::string& a, const std::string& b) {
   struct stat sa, sb;

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 
 namespace host {
@@ -78,6 +79,10 @@ class AtomicFile {
   uid_t uid_ = 0;
   gid_t gid_ = 0;
 };
+
+// The file a path names once its links are followed, dangling ones too:
+// `.`, `..` and the links of the folders above resolved.
+std::filesystem::path placeOf(const std::string& path);
 
 // Whether two paths name one file: the same existing file (also through a
 // hard link), or the same path once `.`, `..` and symbolic links (dangling
